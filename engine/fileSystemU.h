@@ -1,0 +1,69 @@
+#pragma once
+// File access behind a small interface: one implementation per platform, and
+// decorators in tests that fail on demand.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tolvirak {
+
+// A failed file operation; the message names the path.
+class EfileError : public std::runtime_error {
+public:
+    EfileError(const std::string& message, std::filesystem::path path);
+    const std::filesystem::path& path() const noexcept { return failedPath; }
+
+private:
+    std::filesystem::path failedPath;
+};
+
+// The path as UTF-8, for messages.
+std::string displayPath(const std::filesystem::path& path);
+
+class TfileSystem {
+public:
+    virtual ~TfileSystem() = default;
+
+    virtual bool fileExists(const std::filesystem::path& path) = 0;
+    virtual bool directoryExists(const std::filesystem::path& path) = 0;
+    // Creates one folder level; false when it cannot (a missing parent included).
+    virtual bool createDirectory(const std::filesystem::path& path) = 0;
+    // The whole content of a file; throws EfileError when it cannot be opened or read.
+    virtual std::string readFile(const std::filesystem::path& path) = 0;
+    // Creates a file that must not exist yet, writes the bytes and makes them
+    // durable (flushed to the device) before returning; throws EfileError. A
+    // failure may leave a partial file behind, which the caller removes.
+    virtual void writeNewFile(const std::filesystem::path& path, std::string_view bytes) = 0;
+    // Puts source in the place of target in one step, replacing target when it
+    // exists; throws EfileError.
+    virtual void replaceFile(const std::filesystem::path& source,
+                             const std::filesystem::path& target) = 0;
+    // Renames a file to a name that must not exist yet; throws EfileError.
+    virtual void renameFile(const std::filesystem::path& source,
+                            const std::filesystem::path& target) = 0;
+    // Removes a file; false when it could not be removed.
+    virtual bool removeFile(const std::filesystem::path& path) noexcept = 0;
+    // The user's local (non-roaming) application-data folder without a
+    // trailing separator, or the empty path when the platform cannot say.
+    virtual std::filesystem::path localAppDataDirectory() = 0;
+};
+
+// The file system of the platform this build runs on; lives for the program.
+TfileSystem& platformFileSystem();
+
+// What the platform file system's localAppDataDirectory answers.
+std::filesystem::path platformLocalAppDataDirectory();
+
+// The platform's path separator as text.
+std::u16string platformPathSeparator();
+
+// Replaces target with the bytes so that the old content stays whole until
+// the new one is complete: writes a temporary file beside it, makes it
+// durable and renames it over target. On failure the temporary file is
+// removed, target is left as it was, and EfileError names target.
+void saveFileSafely(TfileSystem& fileSystem, const std::filesystem::path& target,
+                    std::string_view bytes);
+
+} // namespace tolvirak

@@ -1,0 +1,160 @@
+// File access on POSIX systems.
+#include "fileSystemU.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tolvirak {
+namespace {
+
+std::string describe(const char* action, const std::filesystem::path& path, int error) {
+    return std::string(action) + " \"" + displayPath(path) + "\": " + std::strerror(error);
+}
+
+class TfileDescriptor {
+public:
+    explicit TfileDescriptor(int descriptor) : descriptor(descriptor) {}
+    TfileDescriptor(const TfileDescriptor&) = delete;
+    TfileDescriptor& operator=(const TfileDescriptor&) = delete;
+    ~TfileDescriptor() {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
+    int get() const { return descriptor; }
+    // Closes now so that a failing close is reported.
+    int release() {
+        const int result = ::close(descriptor);
+        descriptor = -1;
+        return result;
+    }
+
+private:
+    int descriptor;
+};
+
+// Makes a rename in the folder durable; best effort, as some file systems refuse.
+void syncDirectoryOf(const std::filesystem::path& path) {
+    auto folder = path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    TfileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0) {
+        ::fsync(directory.get());
+    }
+}
+
+class TposixFileSystem final : public TfileSystem {
+public:
+    bool fileExists(const std::filesystem::path& path) override {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    }
+
+    bool directoryExists(const std::filesystem::path& path) override {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    }
+
+    bool createDirectory(const std::filesystem::path& path) override {
+        return ::mkdir(path.c_str(), 0777) == 0;
+    }
+
+    std::string readFile(const std::filesystem::path& path) override {
+        TfileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (file.get() < 0) {
+            throw EfileError(describe("Cannot open file", path, errno), path);
+        }
+        struct stat status {};
+        if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            throw EfileError(describe("Cannot open file", path, EISDIR), path);
+        }
+        std::string bytes;
+        if (status.st_size > 0) {
+            bytes.reserve(static_cast<std::size_t>(status.st_size));
+        }
+        char buffer[65536];
+        for (;;) {
+            const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw EfileError(describe("Cannot read file", path, errno), path);
+            }
+            if (count == 0) {
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+        return bytes;
+    }
+
+    void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override {
+        TfileDescriptor file(
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.get() < 0) {
+            throw EfileError(describe("Cannot create file", path, errno), path);
+        }
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw EfileError(describe("Cannot write file", path, errno), path);
+            }
+            written += static_cast<std::size_t>(count);
+        }
+        if (::fsync(file.get()) != 0) {
+            throw EfileError(describe("Cannot flush file", path, errno), path);
+        }
+        if (file.release() != 0) {
+            throw EfileError(describe("Cannot close file", path, errno), path);
+        }
+    }
+
+    void replaceFile(const std::filesystem::path& source,
+                     const std::filesystem::path& target) override {
+        if (::rename(source.c_str(), target.c_str()) != 0) {
+            throw EfileError(describe("Cannot replace file", target, errno), target);
+        }
+        syncDirectoryOf(target);
+    }
+
+    void renameFile(const std::filesystem::path& source,
+                    const std::filesystem::path& target) override {
+        // A hard link fails when target exists, so nothing is overwritten.
+        if (::link(source.c_str(), target.c_str()) != 0) {
+            throw EfileError(describe("Cannot rename file to", target, errno), target);
+        }
+        if (::unlink(source.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(target.c_str());
+            throw EfileError(describe("Cannot rename file", source, error), source);
+        }
+        syncDirectoryOf(target);
+    }
+
+    bool removeFile(const std::filesystem::path& path) noexcept override {
+        return ::unlink(path.c_str()) == 0;
+    }
+
+    std::filesystem::path localAppDataDirectory() override { return platformLocalAppDataDirectory(); }
+};
+
+} // namespace
+
+TfileSystem& platformFileSystem() {
+    static TposixFileSystem fileSystem;
+    return fileSystem;
+}
+
+std::u16string platformPathSeparator() { return u"/"; }
+
+} // namespace tolvirak

@@ -1,0 +1,84 @@
+#include "textU.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <utf8.h>
+
+namespace tolvirak {
+namespace {
+
+struct TcaseMapping {
+    std::uint16_t code;
+    std::uint16_t upper;
+};
+
+constexpr TcaseMapping upperCaseMappings[] = {
+#include "unicodeUpperCaseTable.inc"
+};
+
+} // namespace
+
+std::optional<std::u16string> decodeUtf8(std::string_view bytes) {
+    if (!utf8::is_valid(bytes.begin(), bytes.end())) {
+        return std::nullopt;
+    }
+    std::u16string text;
+    text.reserve(bytes.size());
+    utf8::unchecked::utf8to16(bytes.begin(), bytes.end(), std::back_inserter(text));
+    return text;
+}
+
+std::string encodeUtf8(std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    auto out = std::back_inserter(bytes);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        std::uint32_t codePoint = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            codePoint = 0x10000 + ((unit - 0xD800u) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            codePoint = 0xFFFD;
+        }
+        out = utf8::unchecked::append(codePoint, out);
+    }
+    return bytes;
+}
+
+char16_t simpleUpperCase(char16_t unit) {
+    if (unit < 0x80) {
+        return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 0x20) : unit;
+    }
+    const auto found = std::lower_bound(
+        std::begin(upperCaseMappings), std::end(upperCaseMappings), unit,
+        [](const TcaseMapping& mapping, char16_t code) { return mapping.code < code; });
+    if (found != std::end(upperCaseMappings) && found->code == unit) {
+        return static_cast<char16_t>(found->upper);
+    }
+    return unit;
+}
+
+std::u16string upperCased(std::u16string_view text) {
+    std::u16string result(text);
+    for (auto& unit : result) {
+        unit = simpleUpperCase(unit);
+    }
+    return result;
+}
+
+bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && simpleUpperCase(a[i]) != simpleUpperCase(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace tolvirak

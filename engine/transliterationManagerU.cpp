@@ -1,0 +1,187 @@
+#include "transliterationManagerU.h"
+
+#include "convert_by_ruleU.h"
+
+#include <algorithm>
+
+namespace tolvirak {
+
+bool isLatinLetterOrSign(char16_t c) {
+    return c == u',' || c == u';' || c == u'?' || c == u'`' || (c >= u'A' && c <= u'Z') ||
+           (c >= u'a' && c <= u'z');
+}
+
+std::u16string scrambleDictionaryWord(std::u16string_view word) {
+    const auto n = static_cast<std::int32_t>(word.size());
+    if (n < 2) {
+        return std::u16string(word);
+    }
+    std::uint32_t sum = 0;
+    for (const char16_t unit : word) {
+        sum += unit;
+    }
+    const auto product =
+        static_cast<std::int32_t>(sum * static_cast<std::uint32_t>(dictionaryScrambleMultiplier));
+    const std::int32_t k = product % (n - 1) + 1;
+    const auto split = static_cast<std::size_t>(std::max(k, 0));
+    std::u16string result(word);
+    std::reverse(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(split));
+    std::reverse(result.begin() + static_cast<std::ptrdiff_t>(split), result.end());
+    return result;
+}
+
+std::u16string unscrambleDictionaryWord(std::u16string_view word) {
+    return scrambleDictionaryWord(word);
+}
+
+TtransliterationManager::TtransliterationManager(std::u16string libraryDirectory,
+                                                 TfileSystem& fileSystem)
+    : baseDirectory(std::move(libraryDirectory)), fileSystem(fileSystem) {
+    combinedLatinToFarsiList.LoadFromFile(std::filesystem::path(baseDirectory + u"combined.txt"),
+                                               fileSystem);
+    const std::u16string separator = platformPathSeparator();
+    userLatinToFarsiDirectory =
+        getLocalAppDataDirectory() + separator + std::u16string(userCorrectionFolderName) + separator;
+    const std::filesystem::path folder(userLatinToFarsiDirectory);
+    if (!fileSystem.directoryExists(folder)) {
+        fileSystem.createDirectory(folder);
+    }
+    loadUserCorrections();
+}
+
+std::u16string TtransliterationManager::getLocalAppDataDirectory() const {
+    return fileSystem.localAppDataDirectory().u16string();
+}
+
+std::filesystem::path TtransliterationManager::userCorrectionFilePath() const {
+    return std::filesystem::path(userLatinToFarsiDirectory + std::u16string(userCorrectionFileName));
+}
+
+void TtransliterationManager::loadUserCorrections() {
+    userLatinToFarsiList.Clear();
+    const auto path = userCorrectionFilePath();
+    if (!fileSystem.fileExists(path)) {
+        return;
+    }
+    userCorrectionFileUnreadable = !userLatinToFarsiList.LoadFromFile(path, fileSystem);
+    for (int i = 0; i < userLatinToFarsiList.Count(); ++i) {
+        const std::u16string name = userLatinToFarsiList.Names(i);
+        addOrUpdateWordConversionToSessionLatinToFarsiList(name, userLatinToFarsiList.Values(name),
+                                                           u"");
+    }
+}
+
+std::u16string TtransliterationManager::farsiFromLatinWordByDictionary(std::u16string_view latin) const {
+    std::u16string result = sessionLatinToFarsiList.Values(latin);
+    if (result.empty()) {
+        result = unscrambleDictionaryWord(
+            combinedLatinToFarsiList.Values(scrambleDictionaryWord(latin)));
+    }
+    return result;
+}
+
+std::u16string TtransliterationManager::farsiFromLatinWord(std::u16string_view latin) {
+    std::u16string s(latin);
+    for (auto& unit : s) {
+        if (unit >= u'A' && unit <= u'Z') {
+            unit = static_cast<char16_t>(unit + 0x20);
+        }
+    }
+    std::size_t begin = 0;
+    while (begin < s.size() && !isLatinLetterOrSign(s[begin])) {
+        ++begin;
+    }
+    std::size_t end = s.size();
+    while (end > begin && !isLatinLetterOrSign(s[end - 1])) {
+        --end;
+    }
+    const std::u16string_view whole(s);
+    const auto prefix = whole.substr(0, begin);
+    const auto middle = std::u16string(whole.substr(begin, end - begin));
+    const auto suffix = whole.substr(end);
+
+    std::u16string converted = farsiFromLatinWordByDictionary(middle);
+    if (converted.empty()) {
+        converted = convertLatinWordByRules(middle);
+    }
+    addOrUpdateWordConversionToSessionLatinToFarsiList(middle, converted, u"");
+
+    std::u16string result =
+        convertLatinWordByRules(prefix) + converted + convertLatinWordByRules(suffix);
+    // The apostrophe has no Persian partner: it is left as it stands.
+    for (std::size_t k = 0; k < farsiSigns.size(); ++k) {
+        std::replace(result.begin(), result.end(), latinSigns[k], farsiSigns[k]);
+    }
+    return result;
+}
+
+std::u16string TtransliterationManager::latinFromFarsiWord(std::u16string_view farsi) const {
+    return sessionFarsiToLatinList.Values(farsi);
+}
+
+bool TtransliterationManager::textContainsLatinLettersOrSigns(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), isLatinLetterOrSign);
+}
+
+void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList(
+    std::u16string latin, const std::u16string& newFarsi, std::u16string originalFarsi) {
+    if (latin.empty()) {
+        latin = sessionFarsiToLatinList.Values(originalFarsi);
+    } else {
+        originalFarsi = newFarsi;
+    }
+    if (latin.empty()) {
+        return;
+    }
+    const std::u16string equals = u"=";
+    if (const int line = sessionLatinToFarsiList.IndexOfName(latin); line >= 0) {
+        sessionLatinToFarsiList.Put(line, latin + equals + newFarsi);
+    } else {
+        sessionLatinToFarsiList.Add(latin + equals + newFarsi);
+    }
+    if (const int line = sessionFarsiToLatinList.IndexOfName(originalFarsi); line >= 0) {
+        sessionFarsiToLatinList.Put(line, newFarsi + equals + latin);
+    } else {
+        sessionFarsiToLatinList.Add(newFarsi + equals + latin);
+    }
+}
+
+void TtransliterationManager::addOrUpdateWordConversionToUserLatinToFarsiList(
+    std::u16string latin, const std::u16string& newFarsi, const std::u16string& originalFarsi) {
+    if (latin.empty()) {
+        latin = sessionFarsiToLatinList.Values(originalFarsi);
+        if (latin.empty()) {
+            return;
+        }
+    }
+    const std::u16string line = latin + u"=" + newFarsi;
+    if (const int index = userLatinToFarsiList.IndexOfName(latin); index >= 0) {
+        userLatinToFarsiList.Put(index, line);
+    } else {
+        userLatinToFarsiList.Add(line);
+    }
+    if (userCorrectionFileUnreadable) {
+        setAsideUnreadableCorrectionFile();
+    }
+    userLatinToFarsiList.SaveToFile(userCorrectionFilePath(), fileSystem);
+}
+
+void TtransliterationManager::setAsideUnreadableCorrectionFile() {
+    const auto path = userCorrectionFilePath();
+    if (!fileSystem.fileExists(path)) {
+        userCorrectionFileUnreadable = false;
+        return;
+    }
+    // Never overwrite an earlier set-aside file: take the first free name.
+    auto aside = path;
+    aside += std::u16string(unreadableCorrectionFileSuffix);
+    for (int attempt = 1; fileSystem.fileExists(aside); ++attempt) {
+        aside = path;
+        aside += std::u16string(unreadableCorrectionFileSuffix) + u"." +
+                 std::filesystem::path(std::to_string(attempt)).u16string();
+    }
+    fileSystem.renameFile(path, aside);
+    userCorrectionFileUnreadable = false;
+}
+
+} // namespace tolvirak

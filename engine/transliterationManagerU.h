@@ -1,0 +1,86 @@
+#pragma once
+// The word-level front of the engine: Latin word to Persian script through the
+// session lists, the shipped dictionary and the character rules; Persian back
+// to Latin; and the user's stored corrections.
+
+#include "fileSystemU.h"
+#include "wordListU.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tolvirak {
+
+// The 56 characters that make a word convertible: ",", ";", "?", "A"-"Z", "`", "a"-"z".
+bool isLatinLetterOrSign(char16_t c);
+
+inline constexpr std::u16string_view latinSigns = u"?,;'";
+inline constexpr std::u16string_view farsiSigns = u"\u061F\u060C\u061B";
+
+// Multiplier of the dictionary scramble; "combined.txt" is written with it.
+inline constexpr std::int32_t dictionaryScrambleMultiplier = 40503;
+
+// The reversible reordering of code units under which the dictionary stores
+// its names and values; applying it twice restores the word.
+std::u16string scrambleDictionaryWord(std::u16string_view word);
+std::u16string unscrambleDictionaryWord(std::u16string_view word);
+
+inline constexpr std::u16string_view userCorrectionFileName = u"usercorrections.txt";
+inline constexpr std::u16string_view userCorrectionFolderName = u"Tolvirak Common";
+inline constexpr std::u16string_view unreadableCorrectionFileSuffix = u".unreadable";
+
+class TtransliterationManager {
+public:
+    // Loads baseDirectory + "combined.txt" (EfileError when it cannot be
+    // opened) and the user's corrections from the per-user folder, which is
+    // created (one level) when missing. fileSystem must outlive the engine.
+    explicit TtransliterationManager(std::u16string baseDirectory,
+                                     TfileSystem& fileSystem = platformFileSystem());
+    TtransliterationManager(const TtransliterationManager&) = delete;
+    TtransliterationManager& operator=(const TtransliterationManager&) = delete;
+
+    // The Persian form of a word, its leading and trailing non-letters kept;
+    // records the conversion in the session lists.
+    std::u16string farsiFromLatinWord(std::u16string_view latin);
+    // The Latin word a Persian word was converted from or corrected for while
+    // the engine lives, or the empty string.
+    std::u16string latinFromFarsiWord(std::u16string_view farsi) const;
+    static bool textContainsLatinLettersOrSigns(std::u16string_view text);
+
+    // Records latin = newFarsi in the session lists. With an empty latin the
+    // Latin form of originalFarsi is looked up, and nothing is recorded when
+    // there is none.
+    void addOrUpdateWordConversionToSessionLatinToFarsiList(std::u16string latin,
+                                                            const std::u16string& newFarsi,
+                                                            std::u16string originalFarsi);
+    // Records latin = newFarsi in the user list and saves the correction file
+    // safely; EfileError names the file when the save fails (the line stays in
+    // the list and goes out with the next save).
+    void addOrUpdateWordConversionToUserLatinToFarsiList(std::u16string latin,
+                                                         const std::u16string& newFarsi,
+                                                         const std::u16string& originalFarsi);
+
+    // Plain fields, read by the other parts of the system. The lists change
+    // only through the operations above.
+    TwordList combinedLatinToFarsiList;  // "combined.txt", scrambled; fixed after construction
+    TwordList sessionLatinToFarsiList;   // latin=Persian, this session's conversions
+    TwordList sessionFarsiToLatinList;   // Persian=latin, the reverse lines
+    TwordList userLatinToFarsiList;      // latin=Persian, "usercorrections.txt"
+    std::u16string baseDirectory;        // the library folder, with trailing separator
+    std::u16string userLatinToFarsiDirectory; // the per-user folder, with trailing separator
+
+private:
+    std::u16string farsiFromLatinWordByDictionary(std::u16string_view latin) const;
+    std::u16string getLocalAppDataDirectory() const;
+    void loadUserCorrections();
+    std::filesystem::path userCorrectionFilePath() const;
+    void setAsideUnreadableCorrectionFile();
+
+    TfileSystem& fileSystem;
+    // The correction file existed but did not decode; it is moved aside
+    // before the first save instead of being overwritten.
+    bool userCorrectionFileUnreadable = false;
+};
+
+} // namespace tolvirak

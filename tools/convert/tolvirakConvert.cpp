@@ -1,0 +1,121 @@
+// tolvirak-convert: converts every blank-separated word of each line on
+// standard input with one engine, as the add-in converts words at Space.
+//
+//   echo 'salam, chetori?' | tolvirak-convert [--data DIR] [--user-corrections]
+//
+// The user's stored corrections are left out unless --user-corrections is
+// given, so that measurements do not depend on who runs them.
+
+#include "fileSystemU.h"
+#include "textU.h"
+#include "transliterationManagerU.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using namespace tolvirak;
+
+// Reads through the platform; never creates or writes anything, and has no
+// per-user folder unless asked to use the real one.
+class TreadOnlyFileSystem final : public TfileSystem {
+public:
+    explicit TreadOnlyFileSystem(bool withUserFolder) : withUserFolder(withUserFolder) {}
+
+    bool fileExists(const std::filesystem::path& path) override {
+        return !isIsolated(path) && real.fileExists(path);
+    }
+    bool directoryExists(const std::filesystem::path& path) override {
+        return !isIsolated(path) && real.directoryExists(path);
+    }
+    bool createDirectory(const std::filesystem::path&) override { return false; }
+    std::string readFile(const std::filesystem::path& path) override { return real.readFile(path); }
+    void writeNewFile(const std::filesystem::path& path, std::string_view) override {
+        throw EfileError("Read-only: \"" + displayPath(path) + "\"", path);
+    }
+    void replaceFile(const std::filesystem::path&, const std::filesystem::path& target) override {
+        throw EfileError("Read-only: \"" + displayPath(target) + "\"", target);
+    }
+    void renameFile(const std::filesystem::path&, const std::filesystem::path& target) override {
+        throw EfileError("Read-only: \"" + displayPath(target) + "\"", target);
+    }
+    bool removeFile(const std::filesystem::path&) noexcept override { return false; }
+    std::filesystem::path localAppDataDirectory() override {
+        return withUserFolder ? real.localAppDataDirectory() : isolatedFolder;
+    }
+
+private:
+    bool isIsolated(const std::filesystem::path& path) const {
+        return !withUserFolder && path.u16string().starts_with(isolatedFolder.u16string());
+    }
+
+    TfileSystem& real = platformFileSystem();
+    bool withUserFolder;
+    const std::filesystem::path isolatedFolder = u"\uFFFFno-user-folder";
+};
+
+int usage(const char* program) {
+    std::fprintf(stderr, "usage: %s [--data DIR] [--user-corrections]\n", program);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path dataFolder = TOLVIRAK_DEFAULT_DATA_DIR;
+    bool withUserCorrections = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
+            dataFolder = argv[++i];
+        } else if (std::strcmp(argv[i], "--user-corrections") == 0) {
+            withUserCorrections = true;
+        } else {
+            return usage(argv[0]);
+        }
+    }
+    auto baseDirectory = dataFolder.u16string();
+    if (!baseDirectory.empty() && !baseDirectory.ends_with(platformPathSeparator())) {
+        baseDirectory += platformPathSeparator();
+    }
+
+    try {
+        TreadOnlyFileSystem fileSystem(withUserCorrections);
+        TtransliterationManager engine(baseDirectory, fileSystem);
+        std::ios::sync_with_stdio(false);
+        std::string line;
+        long lineNumber = 0;
+        while (std::getline(std::cin, line)) {
+            ++lineNumber;
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            auto text = decodeUtf8(line);
+            if (!text) {
+                std::fprintf(stderr, "tolvirak-convert: line %ld is not valid UTF-8; copied as it is\n",
+                             lineNumber);
+                std::cout << line << '\n' << std::flush;
+                continue;
+            }
+            std::u16string output;
+            std::size_t i = 0;
+            while (i < text->size()) {
+                const bool blank = (*text)[i] == u' ' || (*text)[i] == u'\t';
+                std::size_t end = i;
+                while (end < text->size() && (((*text)[end] == u' ' || (*text)[end] == u'\t') == blank)) {
+                    ++end;
+                }
+                const std::u16string_view piece = std::u16string_view(*text).substr(i, end - i);
+                output += blank ? std::u16string(piece) : engine.farsiFromLatinWord(piece);
+                i = end;
+            }
+            std::cout << encodeUtf8(output) << '\n' << std::flush;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tolvirak-convert: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
