@@ -1,0 +1,86 @@
+// dictionaryBuilder: writes the shipped dictionary (combined.txt) and the
+// homophone table (hash.txt) from the lexicon sources.
+//
+//   dictionaryBuilder [--lexicon DIR] [--output DIR] [--cache FILE] [--espeak COMMAND] [--lines N]
+//
+// espeak-ng gives the pronunciations that the lexicons lack; its answers are
+// kept in the cache file, so a rebuild with the same sources runs it only for
+// new words.
+
+#include "dictionaryModel.h"
+#include "espeakPronouncer.h"
+#include "fileSystemU.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+
+namespace {
+
+int usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s [--lexicon DIR] [--output DIR] [--cache FILE] [--espeak COMMAND] "
+                 "[--lines N]\n",
+                 program);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace tolvirak;
+    using namespace tolvirak::dictionary;
+    std::filesystem::path lexiconFolder = TOLVIRAK_DEFAULT_LEXICON_DIR;
+    std::filesystem::path outputFolder = TOLVIRAK_DEFAULT_DATA_DIR;
+    std::filesystem::path cacheFile = TOLVIRAK_DEFAULT_ESPEAK_CACHE;
+    std::string espeakCommand = "espeak-ng";
+    TbuilderSettings settings;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--lexicon") == 0 && hasValue) {
+            lexiconFolder = argv[++i];
+        } else if (std::strcmp(argv[i], "--output") == 0 && hasValue) {
+            outputFolder = argv[++i];
+        } else if (std::strcmp(argv[i], "--cache") == 0 && hasValue) {
+            cacheFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--espeak") == 0 && hasValue) {
+            espeakCommand = argv[++i];
+        } else if (std::strcmp(argv[i], "--lines") == 0 && hasValue) {
+            try {
+                settings.maximumLines = std::stoul(argv[++i]);
+            } catch (const std::exception&) {
+                return usage(argv[0]);
+            }
+        } else {
+            return usage(argv[0]);
+        }
+    }
+
+    try {
+        const auto start = std::chrono::steady_clock::now();
+        const Tlexicon lexicon = readLexicon(lexiconFolder);
+        TespeakPronouncer pronouncer(espeakCommand, cacheFile);
+        const TbuiltDictionary dictionary = buildDictionary(lexicon, pronouncer, settings);
+        if (!std::filesystem::is_directory(outputFolder)) {
+            throw std::runtime_error("No output folder \"" + displayPath(outputFolder) + "\"");
+        }
+        combinedFileLines(dictionary).SaveToFile(outputFolder / "combined.txt");
+        hashFileLines(dictionary).SaveToFile(outputFolder / "hash.txt");
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::cerr << "words with a pronunciation: " << dictionary.words
+                  << "\nLatin forms considered: " << dictionary.latinForms
+                  << "\nwords pronounced by espeak-ng in this run: "
+                  << pronouncer.wordsPronouncedByEspeak()
+                  << "\ncombined.txt lines: " << dictionary.entries.size()
+                  << "\nhash.txt lines: " << dictionary.hashLines.size() << "\ntime: " << seconds
+                  << " s\n";
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "dictionaryBuilder: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

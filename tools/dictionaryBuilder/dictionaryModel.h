@@ -1,0 +1,79 @@
+#pragma once
+// The dictionary model: how likely a Persian word is (the spoken frequency
+// list first, the written one for words it lacks, conjugated forms after
+// their verb), how likely each Latin spelling of it is (its pronunciations
+// from the lexicons, espeak-ng and the verb morphology, spelled as people
+// type them, with an ezafe "-e" or "-ye" now and then), and for each Latin
+// form the Persian word with the highest product of the two.
+
+#include "espeakPronouncer.h"
+#include "lexiconSources.h"
+#include "wordListU.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tolvirak::dictionary {
+
+struct Tlexicon {
+    TwordCounts spokenCounts;  // subtitles: the register people type
+    TwordCounts writtenCounts; // written text: for words the spoken list lacks
+    std::vector<Tverb> verbs;
+    Tpronunciations ipaDictionary;
+    Tpronunciations wikipron;
+    std::vector<std::pair<std::string, std::u16string>> latinPersianPairs;
+};
+
+// Reads the six source files from a lexicon folder (names as in its SOURCES.md).
+Tlexicon readLexicon(const std::filesystem::path& folder);
+
+struct TbuilderSettings {
+    // Weights of the pronunciation sources of one word.
+    double ipaDictionaryWeight = 1.0;
+    double wikipronWeight = 0.5;
+    double espeakWeight = 1.0;
+    double verbMorphologyWeight = 1.0;
+    // Share of the ezafe spellings (word + "e" or "ye"; + "eh" this much of it).
+    double ezafeShare = 0.1;
+    double ezafeWithHShare = 0.15;
+    // Prior of a word only the written list has, relative to its share there.
+    double writtenOnlyWeight = 0.1;
+    // Prior of a conjugated form no list has, per occurrence of its verb's forms.
+    double unattestedVerbFormWeight = 0.001;
+    double unattestedWordPrior = 1e-8;
+    // Lines for a word followed by "?" or ",": their share of the word's score,
+    // and the least score of a word that gets them.
+    double signShare = 0.02;
+    double signMinimumScore = 1e-7;
+    // Most lines in combined.txt (the engine loads it whole at start-up).
+    std::size_t maximumLines = 200000;
+};
+
+struct TdictionaryEntry {
+    std::string latin;     // lower case, as farsiFromLatinWord looks it up
+    std::u16string persian;
+    double score;
+};
+
+struct TbuiltDictionary {
+    std::vector<TdictionaryEntry> entries;    // sorted by Latin form
+    std::vector<std::u16string> hashLines;    // "key=word,word,...", sorted by key
+    std::size_t words = 0;                    // Persian words with a pronunciation
+    std::size_t latinForms = 0;               // Latin forms considered
+};
+
+// Builds the dictionary; runs espeak-ng (through pronouncer) for words without
+// a cached pronunciation.
+TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pronouncer,
+                                 const TbuilderSettings& settings);
+
+// The lines of combined.txt: scrambled Latin form "=" scrambled Persian word.
+TwordList combinedFileLines(const TbuiltDictionary& dictionary);
+// The lines of hash.txt.
+TwordList hashFileLines(const TbuiltDictionary& dictionary);
+
+// What the character rules alone make of a Latin form, signs included.
+std::u16string ruleConversion(std::string_view latin);
+
+} // namespace tolvirak::dictionary

@@ -1,0 +1,173 @@
+#include "latinSpellings.h"
+
+#include "phonemes.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace tolvirak::dictionary {
+
+namespace {
+
+using Toptions = std::vector<TweightedSpelling>;
+
+// The letter a vowel phoneme is written with when a glottal stop after it is
+// written by repeating it ("taasir").
+std::string vowelLetter(char phoneme) {
+    switch (phoneme) {
+    case 'A': case 'B': case 'a': return "a";
+    case 'e': return "e";
+    case 'i': return "i";
+    default: return "o";
+    }
+}
+
+std::string consonantLetters(char phoneme) {
+    switch (phoneme) {
+    case 'S': return "sh";
+    case 'Z': return "zh";
+    case 'x': return "kh";
+    case 'q': return "gh";
+    case 'C': return "ch";
+    case 'J': return "j";
+    default: return std::string(1, phoneme);
+    }
+}
+
+// The spellings of the single phoneme at k, in its context.
+Toptions options(std::string_view p, std::size_t k) {
+    const std::size_t n = p.size();
+    const char t = p[k];
+    const bool first = k == 0;
+    const bool last = k + 1 == n;
+    const char next = last ? 0 : p[k + 1];
+    const char previous = first ? 0 : p[k - 1];
+    const bool nextIsVowel = next != 0 && isVowelPhoneme(next);
+    const bool previousIsVowel = previous != 0 && isVowelPhoneme(previous);
+    switch (t) {
+    case 'A': return {{"aa", .5}, {"a", .5}};
+    case 'B': return {{"a", .6}, {"aa", .4}};
+    case 'a': return {{"a", 1.}};
+    case 'e':
+        if (last) {
+            return {{"e", .75}, {"eh", .25}};
+        }
+        return {{"e", 1.}};
+    case 'i':
+        if (last) {
+            return {{"i", .85}, {"ee", .08}, {"y", .07}};
+        }
+        if (nextIsVowel) {
+            return {{"i", .5}, {"iy", .5}};
+        }
+        return {{"i", .85}, {"ee", .15}};
+    case 'u': return {{"oo", .5}, {"u", .3}, {"ou", .15}, {"o", .05}};
+    case 'o': return {{"o", .93}, {"ou", .04}, {"u", .03}};
+    case 'x': return {{"kh", .97}, {"x", .03}};
+    case 'q': return {{"gh", .9}, {"q", .1}};
+    case '?':
+        if (first) {
+            return {{"", 1.}};
+        }
+        if (previousIsVowel) {
+            return {{"", .6}, {"'", .15}, {vowelLetter(previous), .25}};
+        }
+        return {{"", .8}, {"'", .2}};
+    case 'v': return {{"v", .97}, {"w", .03}};
+    case 'h':
+        if (last && (previous == 'a' || previous == 'e' || previous == 'o')) {
+            return {{"h", .85}, {"", .15}};
+        }
+        break;
+    case 'y':
+        if (previousIsVowel && nextIsVowel) {
+            return {{"y", .8}, {"", .2}};
+        }
+        if (previous != 0 && !previousIsVowel && nextIsVowel) {
+            return {{"y", .85}, {"i", .15}};
+        }
+        break;
+    default:
+        break;
+    }
+    return {{consonantLetters(t), 1.}};
+}
+
+// The spellings of the phonemes from k on that one step covers, and how many
+// phonemes that is: diphthongs, doubled consonants and vowel meetings are
+// spelled as a whole.
+std::pair<Toptions, std::size_t> step(std::string_view p, std::size_t k) {
+    const std::size_t n = p.size();
+    const char t = p[k];
+    auto at = [&](std::size_t i) { return i < n ? p[i] : char(0); };
+    auto vowelAt = [&](std::size_t i) { return i < n && isVowelPhoneme(p[i]); };
+    if (t == 'e' && at(k + 1) == 'y' && (k + 2 == n || !vowelAt(k + 2))) {
+        return {{{"ey", .6}, {"ei", .35}, {"ay", .05}}, 2};
+    }
+    if (t == 'y' && k + 2 == n && at(k + 1) == 'e' && k > 0 && isVowelPhoneme(p[k - 1])) {
+        return {{{"ye", .75}, {"y", .25}}, 2};
+    }
+    if (!isVowelPhoneme(t) && at(k + 1) == t) {
+        Toptions doubled;
+        for (const auto& [s, w] : options(p, k)) {
+            doubled.push_back({s + s, w * .4});
+        }
+        for (const auto& [s, w] : options(p, k)) {
+            doubled.push_back({s, w * .6});
+        }
+        return {doubled, 2};
+    }
+    if (t == 'i' && at(k + 1) == 'y' && vowelAt(k + 2)) {
+        return {{{"iy", .6}, {"i", .4}}, 2};
+    }
+    Toptions own = options(p, k);
+    if (isVowelPhoneme(t) && t != 'i' && at(k + 1) == 'i') {
+        const auto [after, advance] = step(p, k + 1);
+        Toptions joined;
+        for (const auto& [s, w] : own) {
+            for (const auto& [s2, w2] : after) {
+                joined.push_back({s + s2, w * w2 * .55});
+                joined.push_back({s + "y" + s2, w * w2 * .3});
+                joined.push_back({s + "e" + s2, w * w2 * .15});
+            }
+        }
+        return {joined, 1 + advance};
+    }
+    return {own, 1};
+}
+
+} // namespace
+
+std::vector<TweightedSpelling> latinSpellingsOfPhonemes(std::string_view phonemes,
+                                                        std::size_t beamWidth, double floor) {
+    std::vector<TweightedSpelling> states{{"", 1.}};
+    std::size_t k = 0;
+    while (k < phonemes.size()) {
+        const auto [choices, advance] = step(phonemes, k);
+        k += advance;
+        std::vector<TweightedSpelling> next;
+        std::unordered_map<std::string, std::size_t> indexOf;
+        for (const auto& [s, w] : states) {
+            for (const auto& [o, q] : choices) {
+                std::string spelling = s + o;
+                const auto [it, added] = indexOf.try_emplace(spelling, next.size());
+                if (added) {
+                    next.push_back({std::move(spelling), w * q});
+                } else {
+                    next[it->second].weight += w * q;
+                }
+            }
+        }
+        std::stable_sort(next.begin(), next.end(),
+                         [](const auto& a, const auto& b) { return a.weight > b.weight; });
+        if (next.size() > beamWidth) {
+            next.resize(beamWidth);
+        }
+        const double best = next.front().weight;
+        std::erase_if(next, [&](const auto& s) { return s.weight < best * floor; });
+        states = std::move(next);
+    }
+    return states;
+}
+
+} // namespace tolvirak::dictionary
