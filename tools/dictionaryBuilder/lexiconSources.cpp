@@ -213,8 +213,9 @@ std::vector<Tverb> readVerbs(const std::filesystem::path& path) {
     return verbs;
 }
 
-Tpronunciations readIpaDictionary(const std::filesystem::path& path) {
-    Tpronunciations result;
+// Calls add(word, ipa field) for each "word<TAB>ipa" line whose word is Persian.
+template <typename Tadd>
+void forEachPronunciationLine(const std::filesystem::path& path, std::string_view shape, Tadd add) {
     const auto lines = readLines(path);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) {
@@ -222,13 +223,19 @@ Tpronunciations readIpaDictionary(const std::filesystem::path& path) {
         }
         const auto fields = split(lines[i], '\t');
         if (fields.size() != 2) {
-            throwBadLine(path, i + 1, "expected \"word<TAB>/ipa/\"");
+            throwBadLine(path, i + 1, shape);
         }
         const auto word = normalizedPersianWord(decoded(path, i + 1, fields[0]));
-        if (word.empty()) {
-            continue;
+        if (!word.empty()) {
+            add(word, fields[1]);
         }
-        for (const auto ipa : split(fields[1], ',')) {
+    }
+}
+
+Tpronunciations readIpaDictionary(const std::filesystem::path& path) {
+    Tpronunciations result;
+    forEachPronunciationLine(path, "expected \"word<TAB>/ipa/\"", [&](const auto& word, auto field) {
+        for (const auto ipa : split(field, ',')) {
             std::string_view text = trimmed(ipa);
             while (!text.empty() && text.front() == '/') {
                 text.remove_prefix(1);
@@ -238,35 +245,25 @@ Tpronunciations readIpaDictionary(const std::filesystem::path& path) {
             }
             result[word].emplace_back(text);
         }
-    }
+    });
     return result;
 }
 
 Tpronunciations readWikipron(const std::filesystem::path& path) {
     Tpronunciations result;
-    const auto lines = readLines(path);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].empty()) {
-            continue;
-        }
-        const auto fields = split(lines[i], '\t');
-        if (fields.size() != 2) {
-            throwBadLine(path, i + 1, "expected \"word<TAB>ipa\"");
-        }
-        const auto word = normalizedPersianWord(decoded(path, i + 1, fields[0]));
-        std::string ipa(fields[1]);
+    forEachPronunciationLine(path, "expected \"word<TAB>ipa\"", [&](const auto& word, auto field) {
+        std::string ipa(field);
         // Rows with the Iranian open vowels; the others are Dari, Tajik or Classical.
-        if (word.empty() ||
-            (ipa.find("\xC9\x92") == std::string::npos && ipa.find("\xC3\xA6") == std::string::npos)) {
-            continue;
+        if (ipa.find("\xC9\x92") == std::string::npos && ipa.find("\xC3\xA6") == std::string::npos) {
+            return;
         }
         for (const auto* mark : {"\xCA\xB0", "\xCC\xAA", "\xCC\xA5", "\xCC\x81", "\xCA\xB2", " "}) {
-            removeAll(ipa, mark); // ʰ, dental, voiceless, acute, ʲ, blanks
+            removeAll(ipa, mark); // aspiration, dental, voiceless, acute, palatal, blanks
         }
-        replaceAll(ipa, "\xCE\xB2", "b"); // β
-        replaceAll(ipa, "\xC9\xB9", "r"); // ɹ
+        replaceAll(ipa, "\xCE\xB2", "b"); // beta
+        replaceAll(ipa, "\xC9\xB9", "r"); // turned r
         result[word].push_back(std::move(ipa));
-    }
+    });
     return result;
 }
 
