@@ -2,6 +2,7 @@
 // homophone table (hash.txt) from the lexicon sources.
 //
 //   dictionaryBuilder [--lexicon DIR] [--output DIR] [--cache FILE] [--espeak COMMAND] [--lines N]
+//                     [--set NAME=VALUE]...   (a model setting, see dictionaryModel.h)
 //
 // espeak-ng gives the pronunciations that the lexicons lack; its answers are
 // kept in the cache file, so a rebuild with the same sources runs it only for
@@ -23,7 +24,7 @@ namespace {
 int usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--lexicon DIR] [--output DIR] [--cache FILE] [--espeak COMMAND] "
-                 "[--lines N]\n",
+                 "[--lines N] [--set NAME=VALUE]...\n",
                  program);
     return 2;
 }
@@ -54,6 +55,11 @@ int main(int argc, char** argv) {
             } catch (const std::exception&) {
                 return usage(argv[0]);
             }
+        } else if (std::strcmp(argv[i], "--set") == 0 && hasValue) {
+            if (!settings.set(argv[++i])) {
+                std::fprintf(stderr, "%s: unknown setting or bad value: %s\n", argv[0], argv[i]);
+                return 2;
+            }
         } else {
             return usage(argv[0]);
         }
@@ -76,6 +82,7 @@ int main(int argc, char** argv) {
                   << "\nwords pronounced by espeak-ng in this run: "
                   << pronouncer.wordsPronouncedByEspeak()
                   << "\ncombined.txt lines: " << dictionary.entries.size()
+                  << " (lowest score kept " << dictionary.lowestScore << ")"
                   << "\nhash.txt lines: " << dictionary.hashLines.size() << "\ntime: " << seconds
                   << " s\n";
     } catch (const std::exception& error) {

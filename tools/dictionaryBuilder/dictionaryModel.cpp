@@ -6,6 +6,7 @@
 #include "phonemes.h"
 #include "textU.h"
 #include "transliterationManagerU.h"
+#include "nounForms.h"
 #include "verbForms.h"
 
 #include <algorithm>
@@ -106,6 +107,52 @@ struct Trow {
 
 } // namespace
 
+bool TbuilderSettings::set(std::string_view assignment) {
+    const auto equals = assignment.find('=');
+    if (equals == std::string_view::npos) {
+        return false;
+    }
+    const auto name = assignment.substr(0, equals);
+    const std::string text(assignment.substr(equals + 1));
+    double value = 0;
+    try {
+        std::size_t used = 0;
+        value = std::stod(text, &used);
+        if (used != text.size()) {
+            return false;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::pair<std::string_view, double*> fields[] = {
+        {"ipaDictionaryWeight", &ipaDictionaryWeight},
+        {"wikipronWeight", &wikipronWeight},
+        {"espeakWeight", &espeakWeight},
+        {"verbMorphologyWeight", &verbMorphologyWeight},
+        {"ezafeShare", &ezafeShare},
+        {"ezafeWithHShare", &ezafeWithHShare},
+        {"writtenOnlyWeight", &writtenOnlyWeight},
+        {"unattestedVerbFormWeight", &unattestedVerbFormWeight},
+        {"unattestedWordPrior", &unattestedWordPrior},
+        {"unattestedCliticFormWeight", &unattestedCliticFormWeight},
+        {"cliticBaseMinimumCount", &cliticBaseMinimumCount},
+        {"signShare", &signShare},
+        {"signMinimumScore", &signMinimumScore},
+        {"leastCandidateScore", &leastCandidateScore},
+    };
+    for (const auto& [fieldName, field] : fields) {
+        if (fieldName == name) {
+            *field = value;
+            return true;
+        }
+    }
+    if (name == "maximumLines" && value >= 0) {
+        maximumLines = static_cast<std::size_t>(value);
+        return true;
+    }
+    return false;
+}
+
 Tlexicon readLexicon(const std::filesystem::path& folder) {
     Tlexicon lexicon;
     lexicon.spokenCounts = readFrequencyList(folder / "FrequencyWords_2018_fa_50k.txt");
@@ -163,6 +210,40 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
             verbFrequency[verb] += it->second;
         }
     }
+
+    // Pronunciations composed from stems or bases and affixes: the verb
+    // forms, and the frequent words with a clitic. A clitic form no list has
+    // joins the vocabulary with a share of its base's prior.
+    std::unordered_map<std::u16string, std::map<std::string, double>> composed =
+        verbForms.pronunciations;
+    std::unordered_map<std::u16string, double> cliticPrior;
+    for (const auto& [base, count] : lexicon.spokenCounts) {
+        if (count < settings.cliticBaseMinimumCount) {
+            continue;
+        }
+        std::optional<std::string> phonemes;
+        if (const auto it = lexicon.ipaDictionary.find(base); it != lexicon.ipaDictionary.end()) {
+            phonemes = phonemesFromIpa(it->second.front(), false);
+        }
+        if (!phonemes) {
+            phonemes = phonemesOf(base);
+        }
+        if (!phonemes) {
+            continue;
+        }
+        for (const auto& [form, clitic] : cliticForms(base, *phonemes)) {
+            if (lexicon.spokenCounts.contains(form) || lexicon.writtenCounts.contains(form)) {
+                continue; // its own pronunciations are the better ones
+            }
+            double& weight = composed[form][clitic.phonemes];
+            weight = std::max(weight, 1.0);
+            cliticPrior[form] += clitic.share * count / spokenTotal;
+            vocabularySet.insert(form);
+        }
+    }
+    words.assign(vocabularySet.begin(), vocabularySet.end());
+    std::sort(words.begin(), words.end());
+
     auto priorOf = [&](const std::u16string& word) {
         if (const auto it = lexicon.spokenCounts.find(word); it != lexicon.spokenCounts.end()) {
             return it->second / spokenTotal;
@@ -173,6 +254,9 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
         double prior = settings.unattestedWordPrior;
         if (const auto it = verbForms.verbOfForm.find(word); it != verbForms.verbOfForm.end()) {
             prior += settings.unattestedVerbFormWeight * verbFrequency[it->second] / spokenTotal;
+        }
+        if (const auto it = cliticPrior.find(word); it != cliticPrior.end()) {
+            prior += settings.unattestedCliticFormWeight * it->second;
         }
         return prior;
     };
@@ -228,7 +312,7 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
                 sources.emplace_back(settings.espeakWeight, std::move(spellings));
             }
         }
-        if (const auto it = verbForms.pronunciations.find(word); it != verbForms.pronunciations.end()) {
+        if (const auto it = composed.find(word); it != composed.end()) {
             double sum = 0;
             for (const auto& [phonemes, weight] : it->second) sum += weight;
             Tspellings spellings;
@@ -250,14 +334,19 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
                 if (!isLookupForm(latin)) {
                     continue;
                 }
+                // Scores far below the last line kept cannot make a line.
+                auto add = [&](const std::string& form, double score) {
+                    if (score >= settings.leastCandidateScore) {
+                        candidates.add(form, w, score);
+                    }
+                };
                 const double score = factor * share;
-                candidates.add(latin, w, score);
+                add(latin, score);
                 if (vowelFinal) {
-                    candidates.add(latin + "ye", w, score * settings.ezafeShare);
+                    add(latin + "ye", score * settings.ezafeShare);
                 } else {
-                    candidates.add(latin + "e", w, score * settings.ezafeShare);
-                    candidates.add(latin + "eh", w,
-                                   score * settings.ezafeShare * settings.ezafeWithHShare);
+                    add(latin + "e", score * settings.ezafeShare);
+                    add(latin + "eh", score * settings.ezafeShare * settings.ezafeWithHShare);
                 }
             }
         }
@@ -321,6 +410,9 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
             continue;
         }
         result.entries.push_back({std::move(row.latin), std::move(row.persian), row.score});
+    }
+    for (const auto& entry : result.entries) {
+        result.lowestScore = std::min(result.lowestScore, entry.score);
     }
     std::sort(result.entries.begin(), result.entries.end(),
               [](const auto& a, const auto& b) { return a.latin < b.latin; });

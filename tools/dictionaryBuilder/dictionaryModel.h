@@ -2,7 +2,7 @@
 // The dictionary model: how likely a Persian word is (the spoken frequency
 // list first, the written one for words it lacks, conjugated forms after
 // their verb), how likely each Latin spelling of it is (its pronunciations
-// from the lexicons, espeak-ng and the verb morphology, spelled as people
+// from the lexicons, espeak-ng and the verb and clitic morphology, spelled as people
 // type them, with an ezafe "-e" or "-ye" now and then), and for each Latin
 // form the Persian word with the highest product of the two.
 
@@ -42,12 +42,23 @@ struct TbuilderSettings {
     // Prior of a conjugated form no list has, per occurrence of its verb's forms.
     double unattestedVerbFormWeight = 0.001;
     double unattestedWordPrior = 1e-8;
+    // Words with a clitic: the least count of a base word in the spoken list,
+    // and the weight of a clitic form no list has (times its ending's share).
+    double cliticBaseMinimumCount = 50;
+    double unattestedCliticFormWeight = 0.3;
     // Lines for a word followed by "?" or ",": their share of the word's score,
     // and the least score of a word that gets them.
     double signShare = 0.02;
     double signMinimumScore = 1e-7;
+    // Spellings scoring less are dropped at once; well below the lowest
+    // score that makes a line (the builder prints it), this only saves memory.
+    double leastCandidateScore = 1e-9;
     // Most lines in combined.txt (the engine loads it whole at start-up).
     std::size_t maximumLines = 200000;
+
+    // Sets a setting by its name here ("ezafeShare=0.05"); false for an
+    // unknown name or a value that is not a number.
+    bool set(std::string_view assignment);
 };
 
 struct TdictionaryEntry {
@@ -61,6 +72,7 @@ struct TbuiltDictionary {
     std::vector<std::u16string> hashLines;    // "key=word,word,...", sorted by key
     std::size_t words = 0;                    // Persian words with a pronunciation
     std::size_t latinForms = 0;               // Latin forms considered
+    double lowestScore = 1.0;                 // of the lines kept
 };
 
 // Builds the dictionary; runs espeak-ng (through pronouncer) for words without

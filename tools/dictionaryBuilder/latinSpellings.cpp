@@ -80,8 +80,8 @@ Toptions options(std::string_view p, std::size_t k) {
         }
         break;
     case 'y':
-        if (previousIsVowel && nextIsVowel) {
-            return {{"y", .8}, {"", .2}};
+        if (previousIsVowel && next == 'i') {
+            return {{"y", .8}, {"", .2}}; // paayin, paain
         }
         if (previous != 0 && !previousIsVowel && nextIsVowel) {
             return {{"y", .85}, {"i", .15}};
