@@ -23,7 +23,6 @@ std::uint32_t hashOfName(std::u16string_view name) {
 
 void TwordList::Add(std::u16string line) {
     lines.push_back(std::move(line));
-    nameHashes.push_back(0);
     previousOfName.push_back(unnamed);
     index(static_cast<std::int32_t>(lines.size() - 1));
 }
@@ -41,7 +40,6 @@ void TwordList::Put(int index, std::u16string line) {
 
 void TwordList::Clear() {
     lines.clear();
-    nameHashes.clear();
     previousOfName.clear();
     slots.clear();
     usedSlots = 0;
@@ -53,18 +51,19 @@ std::size_t TwordList::findSlot(std::u16string_view name, std::uint32_t hash, bo
     std::size_t position = hash & mask;
     std::size_t firstFree = SIZE_MAX;
     for (;;) {
-        const std::int32_t line = slots[position];
-        if (line == emptySlot) {
+        const Tslot& slot = slots[position];
+        if (slot.line == emptySlot) {
             found = false;
             return firstFree != SIZE_MAX ? firstFree : position;
         }
-        if (line == deletedSlot) {
+        if (slot.line == deletedSlot) {
             if (firstFree == SIZE_MAX) {
                 firstFree = position;
             }
-        } else if (nameHashes[static_cast<std::size_t>(line)] == hash) {
+        } else if (slot.hash == hash) {
             bool hasName = false;
-            if (equalIgnoringCase(nameOf(lines[static_cast<std::size_t>(line)], hasName), name)) {
+            if (equalIgnoringCase(nameOf(lines[static_cast<std::size_t>(slot.line)], hasName),
+                                  name)) {
                 found = true;
                 return position;
             }
@@ -73,26 +72,28 @@ std::size_t TwordList::findSlot(std::u16string_view name, std::uint32_t hash, bo
     }
 }
 
-void TwordList::growTable() {
+void TwordList::growTable(std::size_t names) {
     std::size_t size = 16;
-    while (size < (usedSlots + 1) * 2) {
+    while (size < names * 2) {
         size *= 2;
     }
-    std::vector<std::int32_t> old;
+    if (size <= slots.size() && deletedSlots == 0) {
+        return;
+    }
+    std::vector<Tslot> old(size, Tslot{emptySlot, 0});
     old.swap(slots);
-    slots.assign(size, emptySlot);
-    usedSlots = 0;
     deletedSlots = 0;
-    for (const std::int32_t line : old) {
-        if (line < 0) {
+    // Every name is in the table once, so a free slot is all a moved entry needs.
+    const std::size_t mask = slots.size() - 1;
+    for (const Tslot& slot : old) {
+        if (slot.line < 0) {
             continue;
         }
-        bool found = false;
-        bool hasName = false;
-        const auto& text = lines[static_cast<std::size_t>(line)];
-        slots[findSlot(nameOf(text, hasName), nameHashes[static_cast<std::size_t>(line)], found)] =
-            line;
-        ++usedSlots;
+        std::size_t position = slot.hash & mask;
+        while (slots[position].line != emptySlot) {
+            position = (position + 1) & mask;
+        }
+        slots[position] = slot;
     }
 }
 
@@ -105,26 +106,25 @@ void TwordList::index(std::int32_t line) {
         return;
     }
     const std::uint32_t hash = hashOfName(name);
-    nameHashes[position] = hash;
     if ((usedSlots + deletedSlots + 1) * 2 > slots.size()) {
-        growTable();
+        growTable(usedSlots + 1);
     }
     bool found = false;
     const std::size_t slot = findSlot(name, hash, found);
     if (!found) {
-        if (slots[slot] == deletedSlot) {
+        if (slots[slot].line == deletedSlot) {
             --deletedSlots;
         }
-        slots[slot] = line;
+        slots[slot] = Tslot{line, hash};
         previousOfName[position] = noLine;
         ++usedSlots;
         return;
     }
     // Keep the chain in descending line order, so its head is the last line.
-    std::int32_t head = slots[slot];
+    const std::int32_t head = slots[slot].line;
     if (line > head) {
         previousOfName[position] = head;
-        slots[slot] = line;
+        slots[slot].line = line;
         return;
     }
     std::int32_t after = head;
@@ -142,18 +142,19 @@ void TwordList::unindex(std::int32_t line) {
     }
     bool hasName = false;
     bool found = false;
-    const std::size_t slot = findSlot(nameOf(lines[position], hasName), nameHashes[position], found);
-    if (slots[slot] == line) {
+    const auto name = nameOf(lines[position], hasName);
+    Tslot& slot = slots[findSlot(name, hashOfName(name), found)];
+    if (slot.line == line) {
         const std::int32_t previous = previousOfName[position];
         if (previous == noLine) {
-            slots[slot] = deletedSlot;
+            slot.line = deletedSlot;
             --usedSlots;
             ++deletedSlots;
         } else {
-            slots[slot] = previous;
+            slot.line = previous;
         }
     } else {
-        std::int32_t after = slots[slot];
+        std::int32_t after = slot.line;
         while (previousOfName[static_cast<std::size_t>(after)] != line) {
             after = previousOfName[static_cast<std::size_t>(after)];
         }
@@ -168,7 +169,7 @@ int TwordList::IndexOfName(std::u16string_view name) const {
     }
     bool found = false;
     const std::size_t slot = findSlot(name, hashOfName(name), found);
-    return found ? slots[slot] : -1;
+    return found ? slots[slot].line : -1;
 }
 
 std::u16string TwordList::Values(std::u16string_view name) const {
@@ -203,8 +204,8 @@ bool TwordList::LoadFromBuffer(std::string_view bytes) {
         estimate += unit == u'\n';
     }
     lines.reserve(estimate + 1);
-    nameHashes.reserve(estimate + 1);
     previousOfName.reserve(estimate + 1);
+    growTable(estimate + 1);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = start;
