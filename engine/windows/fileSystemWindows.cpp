@@ -2,7 +2,6 @@
 #include "fileSystemU.h"
 
 #include <algorithm>
-
 #include <windows.h>
 
 namespace tolvirak {
