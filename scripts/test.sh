@@ -11,6 +11,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
 
 step() { printf '\n== %s\n' "$*" >&2; }
+trap 'echo "scripts/test.sh: failed (exit $?) at line $LINENO: $BASH_COMMAND" >&2' ERR
 
 step "Native build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -53,10 +54,11 @@ ready="$WINEPREFIX/.tolvirak-ready"
 [ -e "$ready" ] || rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 trap stopWine EXIT
-# Persistent, so that each test program starts fast; its output must not hold
-# ctest's pipes open.
-wineserver -p </dev/null >/dev/null 2>&1
-wineboot -i </dev/null >/dev/null 2>&1
+# Persistent, so that each test program starts fast; its output goes to a file,
+# as an inherited pipe would keep ctest waiting.
+wineLog="$root/build-win/wine.log"
+wineserver -p </dev/null >"$wineLog" 2>&1 || { cat "$wineLog" >&2; false; }
+wineboot -i </dev/null >>"$wineLog" 2>&1 || { cat "$wineLog" >&2; false; }
 if [ ! -e "$ready" ]; then
     cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
     touch "$ready"
