@@ -3,7 +3,8 @@
 #   install-packages.sh build     native build and tests
 set -euo pipefail
 
-packages=(cmake g++ make googletest libbenchmark-dev libutfcpp-dev unicode-data python3)
+packages=(cmake g++ make pkg-config googletest libbenchmark-dev libutfcpp-dev unicode-data python3
+          libfreetype-dev libharfbuzz-dev fonts-dejavu-core)
 
 missing=()
 for package in "${packages[@]}"; do
