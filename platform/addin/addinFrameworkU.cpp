@@ -161,7 +161,17 @@ TadxCommandBarControl* TadxCommandBar::Controls(int index) const {
     return controls[checkedIndex(index, controls.size(), "Command bar control")];
 }
 
-TadxCOMAddInModule::TadxCOMAddInModule() : TComponent(nullptr) {}
+TadxCOMAddInModule::TadxCOMAddInModule(TformToolkit* toolkit) : TComponent(nullptr) {
+    setToolkit(toolkit);
+}
+
+TformToolkit& TadxCOMAddInModule::formToolkit() const {
+    TformToolkit* toolkit = Toolkit();
+    if (!toolkit) {
+        throw std::logic_error("The add-in module has no form toolkit");
+    }
+    return *toolkit;
+}
 
 TadxCOMAddInModule::~TadxCOMAddInModule() = default;
 

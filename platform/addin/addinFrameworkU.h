@@ -13,9 +13,7 @@
 
 namespace tolvirak {
 
-namespace word {
-class Application;
-}
+class TWordApplication;
 
 class TadxCOMAddInModule;
 
@@ -229,13 +227,17 @@ private:
 // exceptions that escape the handlers it runs.
 class TadxCOMAddInModule : public TComponent {
 public:
-    TadxCOMAddInModule();
+    // toolkit: what the module's dialogs are shown with; it must outlive the module.
+    explicit TadxCOMAddInModule(TformToolkit* toolkit = nullptr);
     ~TadxCOMAddInModule() override;
 
     // Word's application; null until the host has connected.
-    const std::shared_ptr<word::Application>& WordApp() const { return wordApp; }
+    const std::shared_ptr<TWordApplication>& WordApp() const { return wordApp; }
     // The ribbon control with that Id, or nullptr.
     TadxRibbonControl* FindRibbonControl(std::u16string_view id) const;
+
+    // The toolkit of the module's dialogs; throws std::logic_error when it has none.
+    TformToolkit& formToolkit() const;
 
     const std::u16string& AddInName() const { return addInName; }
     void setAddInName(std::u16string value) { addInName = std::move(value); }
@@ -248,7 +250,7 @@ public:
     }
 
     // Host side: Word connects and disconnects.
-    void connect(std::shared_ptr<word::Application> application) {
+    void connect(std::shared_ptr<TWordApplication> application) {
         wordApp = std::move(application);
     }
     void disconnect() { wordApp.reset(); }
@@ -265,7 +267,7 @@ public:
     std::function<void(const std::u16string& text)> OnShowErrorBox;
 
 private:
-    std::shared_ptr<word::Application> wordApp;
+    std::shared_ptr<TWordApplication> wordApp;
     std::vector<TadxRibbonControl*> ribbonControls;
     std::vector<const TComponent*> runningHandlers;
     std::vector<std::u16string> errorBoxes;
