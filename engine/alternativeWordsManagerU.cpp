@@ -26,14 +26,20 @@ constexpr std::u16string_view hashKeyLetterReplacements[] = {
     u"\u0633", u"\u062A", u"\u0647", u"\u0632", u"\u0642", u"\u062C", u"",
 };
 
-bool isBlank(char16_t c) { return c >= 0x0001 && c <= 0x0020; }
+bool isBlank(char16_t c) {
+    return c >= 0x0001 && c <= 0x0020;
+}
 
 int count(std::u16string_view text, char16_t c) {
     return static_cast<int>(std::count(text.begin(), text.end(), c));
 }
 
-bool beginsWith(std::u16string_view text, char16_t c) { return !text.empty() && text.front() == c; }
-bool endsWith(std::u16string_view text, char16_t c) { return !text.empty() && text.back() == c; }
+bool beginsWith(std::u16string_view text, char16_t c) {
+    return !text.empty() && text.front() == c;
+}
+bool endsWith(std::u16string_view text, char16_t c) {
+    return !text.empty() && text.back() == c;
+}
 bool beginsWithAny(std::u16string_view text, std::u16string_view letters) {
     return !text.empty() && letters.find(text.front()) != std::u16string_view::npos;
 }
@@ -62,13 +68,13 @@ bool excludedByLatinForm(std::u16string_view candidate, std::u16string_view lati
         return true; // A
     }
     const bool latinEndsInEh = latin.ends_with(u"eh");
-    if (endsWith(candidate, heh) && !endsWithAny(latin, u"he")) return true;        // B
-    if (!endsWith(candidate, heh) && latinEndsInEh) return true;                    // C
+    if (endsWith(candidate, heh) && !endsWithAny(latin, u"he")) return true;           // B
+    if (!endsWith(candidate, heh) && latinEndsInEh) return true;                       // C
     if (beginsWith(candidate, alefWithMadda) && !beginsWith(latin, u'a')) return true; // D
-    if (beginsWith(candidate, alef) && !beginsWithAny(latin, u"aieo")) return true; // E
-    if (!endsWith(candidate, alef) && endsWith(latin, u'a')) return true;          // F
-    if (beginsWith(candidate, ain) && !beginsWithAny(latin, u"aoe")) return true;   // G
-    if (beginsWith(candidate, vav) && !beginsWithAny(latin, u"vw")) return true;    // H
+    if (beginsWith(candidate, alef) && !beginsWithAny(latin, u"aieo")) return true;    // E
+    if (!endsWith(candidate, alef) && endsWith(latin, u'a')) return true;              // F
+    if (beginsWith(candidate, ain) && !beginsWithAny(latin, u"aoe")) return true;      // G
+    if (beginsWith(candidate, vav) && !beginsWithAny(latin, u"vw")) return true;       // H
     if (endsWith(candidate, ain) && !endsWithAny(latin, u"ae") && !latin.ends_with(u"a'")) {
         return true; // I
     }

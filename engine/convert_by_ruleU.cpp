@@ -2,7 +2,9 @@
 
 namespace tolvirak {
 
-bool isLatinVowel(char16_t c) { return c != 0 && latinVowels.find(c) != std::u16string_view::npos; }
+bool isLatinVowel(char16_t c) {
+    return c != 0 && latinVowels.find(c) != std::u16string_view::npos;
+}
 
 namespace {
 
@@ -44,7 +46,8 @@ Tstep ruleStep(std::u16string_view word, std::size_t i) {
         if (first && c1 == u'a') return {u"\u0622", 2};
         if (c1 == backquote) return {u"\u0639", 2};
         if (first || last) return {u"\u0627", 1};
-        if (c1 == u'a' && c2 != backquote && !(c2 == u'e' && c3 != backquote)) return {u"\u0627", 2};
+        if (c1 == u'a' && c2 != backquote && !(c2 == u'e' && c3 != backquote))
+            return {u"\u0627", 2};
         if (c1 == u'e') return {u"\u0623", c2 == u'e' ? 1u : 2u};
         return {u"", 1};
     case u'c':
@@ -116,8 +119,7 @@ Tstep ruleStep(std::u16string_view word, std::size_t i) {
         if (c1 == u'h') return {u"\u0698", 2};
         if (c1 == backquote) return {u"\u0638", 2};
         return {u"\u0632", 1};
-    default:
-        return {word.substr(i, 1), 1};
+    default: return {word.substr(i, 1), 1};
     }
 }
 

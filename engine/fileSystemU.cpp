@@ -19,9 +19,9 @@ namespace {
 // A name beside the target that no other process picks at the same time.
 std::filesystem::path temporaryNameBeside(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
-    static const auto seed = std::random_device{}() ^
-                             static_cast<unsigned>(
-                                 std::chrono::steady_clock::now().time_since_epoch().count());
+    static const auto seed =
+        std::random_device{}() ^
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
     auto name = target.filename();
     name += "." + std::to_string(seed % 1000000u) + "-" + std::to_string(counter++) + ".tmp";
     return target.parent_path() / name;

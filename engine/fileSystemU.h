@@ -50,6 +50,41 @@ public:
     virtual std::filesystem::path localAppDataDirectory() = 0;
 };
 
+// Forwards every call to another file system; decorators override what they change.
+class TforwardingFileSystem : public TfileSystem {
+public:
+    explicit TforwardingFileSystem(TfileSystem& inner) : inner(inner) {}
+
+    bool fileExists(const std::filesystem::path& path) override { return inner.fileExists(path); }
+    bool directoryExists(const std::filesystem::path& path) override {
+        return inner.directoryExists(path);
+    }
+    bool createDirectory(const std::filesystem::path& path) override {
+        return inner.createDirectory(path);
+    }
+    std::string readFile(const std::filesystem::path& path) override {
+        return inner.readFile(path);
+    }
+    void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override {
+        inner.writeNewFile(path, bytes);
+    }
+    void replaceFile(const std::filesystem::path& source,
+                     const std::filesystem::path& target) override {
+        inner.replaceFile(source, target);
+    }
+    void renameFile(const std::filesystem::path& source,
+                    const std::filesystem::path& target) override {
+        inner.renameFile(source, target);
+    }
+    bool removeFile(const std::filesystem::path& path) noexcept override {
+        return inner.removeFile(path);
+    }
+    std::filesystem::path localAppDataDirectory() override { return inner.localAppDataDirectory(); }
+
+protected:
+    TfileSystem& inner;
+};
+
 // The file system of the platform this build runs on; lives for the program.
 TfileSystem& platformFileSystem();
 

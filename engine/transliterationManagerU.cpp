@@ -38,10 +38,10 @@ TtransliterationManager::TtransliterationManager(std::u16string libraryDirectory
                                                  TfileSystem& fileSystem)
     : baseDirectory(std::move(libraryDirectory)), fileSystem(fileSystem) {
     combinedLatinToFarsiList.LoadFromFile(std::filesystem::path(baseDirectory + u"combined.txt"),
-                                               fileSystem);
+                                          fileSystem);
     const std::u16string separator = platformPathSeparator();
-    userLatinToFarsiDirectory =
-        getLocalAppDataDirectory() + separator + std::u16string(userCorrectionFolderName) + separator;
+    userLatinToFarsiDirectory = getLocalAppDataDirectory() + separator +
+                                std::u16string(userCorrectionFolderName) + separator;
     const std::filesystem::path folder(userLatinToFarsiDirectory);
     if (!fileSystem.directoryExists(folder)) {
         fileSystem.createDirectory(folder);
@@ -54,7 +54,8 @@ std::u16string TtransliterationManager::getLocalAppDataDirectory() const {
 }
 
 std::filesystem::path TtransliterationManager::userCorrectionFilePath() const {
-    return std::filesystem::path(userLatinToFarsiDirectory + std::u16string(userCorrectionFileName));
+    return std::filesystem::path(userLatinToFarsiDirectory +
+                                 std::u16string(userCorrectionFileName));
 }
 
 void TtransliterationManager::loadUserCorrections() {
@@ -71,7 +72,8 @@ void TtransliterationManager::loadUserCorrections() {
     }
 }
 
-std::u16string TtransliterationManager::farsiFromLatinWordByDictionary(std::u16string_view latin) const {
+std::u16string
+TtransliterationManager::farsiFromLatinWordByDictionary(std::u16string_view latin) const {
     std::u16string result = sessionLatinToFarsiList.Values(latin);
     if (result.empty()) {
         result = unscrambleDictionaryWord(

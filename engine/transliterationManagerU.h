@@ -63,11 +63,11 @@ public:
 
     // Plain fields, read by the other parts of the system. The lists change
     // only through the operations above.
-    TwordList combinedLatinToFarsiList;  // "combined.txt", scrambled; fixed after construction
-    TwordList sessionLatinToFarsiList;   // latin=Persian, this session's conversions
-    TwordList sessionFarsiToLatinList;   // Persian=latin, the reverse lines
-    TwordList userLatinToFarsiList;      // latin=Persian, "usercorrections.txt"
-    std::u16string baseDirectory;        // the library folder, with trailing separator
+    TwordList combinedLatinToFarsiList;       // "combined.txt", scrambled; fixed after construction
+    TwordList sessionLatinToFarsiList;        // latin=Persian, this session's conversions
+    TwordList sessionFarsiToLatinList;        // Persian=latin, the reverse lines
+    TwordList userLatinToFarsiList;           // latin=Persian, "usercorrections.txt"
+    std::u16string baseDirectory;             // the library folder, with trailing separator
     std::u16string userLatinToFarsiDirectory; // the per-user folder, with trailing separator
 
 private:

@@ -4,6 +4,7 @@
 #include "fileSystemU.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,7 +20,10 @@ namespace tolvirak {
 class TwordList {
 public:
     int Count() const { return static_cast<int>(lines.size()); }
-    const std::u16string& Strings(int index) const { return lines.at(static_cast<std::size_t>(index)); }
+    // The line at index; valid until the line is replaced or the list changes whole.
+    std::u16string_view Strings(int index) const {
+        return lines.at(static_cast<std::size_t>(index));
+    }
 
     // Appends a line at the end.
     void Add(std::u16string line);
@@ -41,13 +45,15 @@ public:
     bool LoadFromBuffer(std::string_view bytes);
     // LoadFromBuffer of the file's content; throws EfileError when the file
     // cannot be opened or read.
-    bool LoadFromFile(const std::filesystem::path& path, TfileSystem& fileSystem = platformFileSystem());
+    bool LoadFromFile(const std::filesystem::path& path,
+                      TfileSystem& fileSystem = platformFileSystem());
 
     // The byte-order mark and every line in UTF-8, each ended by CR LF.
     std::string SaveToBuffer() const;
     // Writes SaveToBuffer to the file with saveFileSafely: the old file stays
     // whole when this fails, and EfileError names the path.
-    void SaveToFile(const std::filesystem::path& path, TfileSystem& fileSystem = platformFileSystem()) const;
+    void SaveToFile(const std::filesystem::path& path,
+                    TfileSystem& fileSystem = platformFileSystem()) const;
 
 private:
     static constexpr std::int32_t noLine = -1;
@@ -55,19 +61,31 @@ private:
     static constexpr std::int32_t emptySlot = -1;
     static constexpr std::int32_t deletedSlot = -2;
 
+    struct Tslot {
+        std::int32_t line; // the last line of one name, or emptySlot / deletedSlot
+        std::uint32_t hash;
+    };
+
     void index(std::int32_t line);
+    void index(std::int32_t line, std::u16string_view name, std::uint32_t hash);
+    void store(std::size_t position, std::u16string line);
     void unindex(std::int32_t line);
     // The slot that holds the chain of name, or the free slot where it goes.
     std::size_t findSlot(std::u16string_view name, std::uint32_t hash, bool& found) const;
-    void growTable();
+    // Makes room for at least `names` names at a load of one half or less.
+    void growTable(std::size_t names);
 
-    std::vector<std::u16string> lines;
-    std::vector<std::uint32_t> nameHashes;
+    // Loaded lines point into loadedText; lines added or replaced since point
+    // into ownedLines, one string per line index at most.
+    std::vector<std::u16string_view> lines;
+    std::u16string loadedText;
+    std::vector<std::int32_t> ownedLineOf;
+    std::deque<std::u16string> ownedLines; // a deque: growing it moves no string
     // For each named line, the previous line of the same name, or noLine;
     // unnamed for a line without "=".
     std::vector<std::int32_t> previousOfName;
-    // Open addressing: each used slot holds the last line of one name.
-    std::vector<std::int32_t> slots;
+    // Open addressing with linear probing.
+    std::vector<Tslot> slots;
     std::size_t usedSlots = 0;
     std::size_t deletedSlots = 0;
 };

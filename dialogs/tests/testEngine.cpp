@@ -1,6 +1,6 @@
 #include "testEngine.h"
 
-#include "textU.h"
+#include "engineFixture.h"
 
 namespace tolvirak::testing {
 
@@ -8,12 +8,7 @@ TtestEngine::TtestEngine(
     const std::vector<std::pair<std::u16string, std::u16string>>& dictionary)
     : files(folder.path() / "appdata") {
     std::filesystem::create_directory(folder.path() / "appdata");
-    std::string combined;
-    for (const auto& [latin, farsi] : dictionary) {
-        combined += encodeUtf8(scrambleDictionaryWord(latin) + u"=" + scrambleDictionaryWord(farsi));
-        combined += "\r\n";
-    }
-    folder.write("combined.txt", combined);
+    folder.write("combined.txt", combinedFileOf(dictionary));
     manager = std::make_unique<TtransliterationManager>(folder.withSeparator(), files);
 }
 

@@ -95,14 +95,14 @@ public:
     }
 
     void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override {
-        TfileDescriptor file(
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        TfileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (file.get() < 0) {
             throw EfileError(describe("Cannot create file", path, errno), path);
         }
         std::size_t written = 0;
         while (written < bytes.size()) {
-            const ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+            const ssize_t count =
+                ::write(file.get(), bytes.data() + written, bytes.size() - written);
             if (count < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -145,7 +145,9 @@ public:
         return ::unlink(path.c_str()) == 0;
     }
 
-    std::filesystem::path localAppDataDirectory() override { return platformLocalAppDataDirectory(); }
+    std::filesystem::path localAppDataDirectory() override {
+        return platformLocalAppDataDirectory();
+    }
 };
 
 } // namespace
@@ -155,6 +157,8 @@ TfileSystem& platformFileSystem() {
     return fileSystem;
 }
 
-std::u16string platformPathSeparator() { return u"/"; }
+std::u16string platformPathSeparator() {
+    return u"/";
+}
 
 } // namespace tolvirak

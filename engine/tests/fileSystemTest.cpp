@@ -1,1 +1,80 @@
+#include "fileSystemU.h"
+#include "temporaryFolder.h"
+
 #include <gtest/gtest.h>
+
+namespace tolvirak {
+namespace {
+
+using testing::TtemporaryFolder;
+
+// Contract of the platform file system, the same on every platform.
+class PlatformFileSystem : public ::testing::Test {
+protected:
+    TtemporaryFolder folder;
+    TfileSystem& fileSystem = platformFileSystem();
+};
+
+TEST_F(PlatformFileSystem, SafeSaveCreatesAndReplaces) {
+    const auto target = folder.path() / "new.txt";
+    saveFileSafely(fileSystem, target, "first");
+    EXPECT_EQ(folder.read("new.txt"), "first");
+    saveFileSafely(fileSystem, target, "second, longer");
+    EXPECT_EQ(folder.read("new.txt"), "second, longer");
+    saveFileSafely(fileSystem, target, "");
+    EXPECT_EQ(folder.read("new.txt"), "");
+    EXPECT_EQ(folder.listing(), "new.txt");
+}
+
+TEST_F(PlatformFileSystem, SafeSaveIntoMissingFolderFailsNamingTarget) {
+    const auto target = folder.path() / "absent" / "file.txt";
+    try {
+        saveFileSafely(fileSystem, target, "x");
+        FAIL() << "no error";
+    } catch (const EfileError& error) {
+        EXPECT_EQ(error.path(), target);
+        EXPECT_NE(std::string(error.what()).find("file.txt"), std::string::npos);
+    }
+    EXPECT_EQ(folder.listing(), "");
+}
+
+TEST_F(PlatformFileSystem, ExistenceAndFolders) {
+    folder.write("file.txt", "x");
+    EXPECT_TRUE(fileSystem.fileExists(folder.path() / "file.txt"));
+    EXPECT_FALSE(fileSystem.directoryExists(folder.path() / "file.txt"));
+    EXPECT_FALSE(fileSystem.fileExists(folder.path()));
+    EXPECT_TRUE(fileSystem.directoryExists(folder.path()));
+    EXPECT_TRUE(fileSystem.createDirectory(folder.path() / "sub"));
+    EXPECT_FALSE(fileSystem.createDirectory(folder.path() / "sub"));
+    EXPECT_FALSE(fileSystem.createDirectory(folder.path() / "a" / "b")); // one level only
+    EXPECT_THROW(fileSystem.readFile(folder.path() / "sub"), EfileError);
+}
+
+TEST_F(PlatformFileSystem, RenameNeverOverwrites) {
+    folder.write("a.txt", "a");
+    folder.write("b.txt", "b");
+    EXPECT_THROW(fileSystem.renameFile(folder.path() / "a.txt", folder.path() / "b.txt"),
+                 EfileError);
+    EXPECT_EQ(folder.read("a.txt"), "a");
+    EXPECT_EQ(folder.read("b.txt"), "b");
+    fileSystem.renameFile(folder.path() / "a.txt", folder.path() / "c.txt");
+    EXPECT_EQ(folder.listing(), "b.txt c.txt");
+    EXPECT_TRUE(fileSystem.removeFile(folder.path() / "c.txt"));
+    EXPECT_FALSE(fileSystem.removeFile(folder.path() / "c.txt"));
+}
+
+TEST_F(PlatformFileSystem, ReadsNonAsciiPaths) {
+    const std::filesystem::path name(u"\u0633\u0644\u0627\u0645 file.txt");
+    folder.write(name, "bytes");
+    EXPECT_EQ(fileSystem.readFile(folder.path() / name), "bytes");
+}
+
+TEST_F(PlatformFileSystem, LocalAppDataIsAbsolute) {
+    const auto appData = fileSystem.localAppDataDirectory();
+    ASSERT_FALSE(appData.empty());
+    EXPECT_TRUE(appData.is_absolute()) << displayPath(appData);
+    EXPECT_FALSE(appData.u16string().ends_with(platformPathSeparator()));
+}
+
+} // namespace
+} // namespace tolvirak

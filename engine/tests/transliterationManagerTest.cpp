@@ -1,1 +1,283 @@
+#include "engineFixture.h"
+#include "textU.h"
+
 #include <gtest/gtest.h>
+#include <random>
+
+namespace tolvirak {
+namespace {
+
+using testing::combinedFileOf;
+using testing::TengineFixture;
+using testing::TtestFileSystem;
+using Tfailure = testing::TtestFileSystem::Tfailure;
+
+const std::u16string salamFarsi = u"\u0633\u0644\u0627\u0645"; // سلام
+const std::u16string ketabFarsi = u"\u06A9\u062A\u0627\u0628"; // کتاب
+const std::u16string corrected = u"\u0635\u0644\u0627\u0645";  // صلام
+
+TEST(ScrambleDictionaryWord, ReordersReversibly) {
+    struct Tcase {
+        std::u16string word;
+        std::u16string scrambled;
+    };
+    const Tcase cases[] = {
+        {u"", u""},
+        {u"a", u"a"},
+        {u"ab", u"ab"}, // two units: k = 1 always
+        {u"abcde", u"baedc"},
+        {u"salam", u"lasma"},
+        {salamFarsi, u"\u0633\u0645\u0627\u0644"},
+        // A negative product gives k <= 0: the whole word is reversed.
+        {u"\uFFF0\uFFF0\uFFF0A", u"A\uFFF0\uFFF0\uFFF0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(encodeUtf8(c.word));
+        EXPECT_EQ(scrambleDictionaryWord(c.word), c.scrambled);
+        EXPECT_EQ(unscrambleDictionaryWord(c.scrambled), c.word);
+    }
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        std::u16string word(random() % 12, u' ');
+        for (auto& unit : word) {
+            unit = static_cast<char16_t>(random() % 0x10000);
+        }
+        const auto scrambled = scrambleDictionaryWord(word);
+        ASSERT_EQ(unscrambleDictionaryWord(scrambled), word);
+        auto sortedWord = word;
+        auto sortedScrambled = scrambled;
+        std::sort(sortedWord.begin(), sortedWord.end());
+        std::sort(sortedScrambled.begin(), sortedScrambled.end());
+        ASSERT_EQ(sortedWord, sortedScrambled);
+    }
+}
+
+TEST(TextContainsLatinLettersOrSigns, FiftySixCharacters) {
+    int members = 0;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        members += isLatinLetterOrSign(static_cast<char16_t>(c));
+    }
+    EXPECT_EQ(members, 56);
+    for (const auto* text : {u"", u"\u06F1\u06F2", u"'", u"!", u"\u00C9", u"123 ()."}) {
+        EXPECT_FALSE(TtransliterationManager::textContainsLatinLettersOrSigns(text));
+    }
+    for (const auto* text : {u"`", u"?", u",", u";", u"\u0633a", u"Z"}) {
+        EXPECT_TRUE(TtransliterationManager::textContainsLatinLettersOrSigns(text));
+    }
+}
+
+class TransliterationManager : public TengineFixture {};
+
+TEST_F(TransliterationManager, ConvertsThroughDictionaryAndRules) {
+    writeDictionary({{u"salam", salamFarsi}, {u"ketaab", ketabFarsi}});
+    auto engine = makeEngine();
+    struct Tcase {
+        std::u16string latin;
+        std::u16string farsi;
+    };
+    const Tcase cases[] = {
+        {u"salam", salamFarsi},
+        {u"SALAM", salamFarsi},
+        {u"Salam", salamFarsi},
+        {u"KeTaab", ketabFarsi},
+        {u"(salam) ", u"(" + salamFarsi + u") "},
+        {u"salam?", u"\u0633\u0644\u0645\u061F"}, // "salam?" is its own word: rules
+        {u"salam,", u"\u0633\u0644\u0645\u060C"},
+        {u"dast;", u"\u062F\u0633\u062A\u061B"},
+        {u"ma'ni", u"\u0645'\u0646\u06CC"}, // the apostrophe stays
+        {u"'salam'", u"'" + salamFarsi + u"'"},
+        {u"123", u"123"},
+        {u"(!)", u"(!)"},
+        {u"", u""},
+        {u"\u00C9salam", u"\u00C9" + salamFarsi}, // a capital outside ASCII is no letter
+        {u"2b", u"2\u0628"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(encodeUtf8(c.latin));
+        EXPECT_EQ(engine->farsiFromLatinWord(c.latin), c.farsi);
+    }
+    EXPECT_EQ(engine->sessionLatinToFarsiList.IndexOfName(u"SALAM"),
+              engine->sessionLatinToFarsiList.IndexOfName(u"salam"));
+    EXPECT_EQ(engine->sessionLatinToFarsiList.Names(
+                  engine->sessionLatinToFarsiList.IndexOfName(u"salam")),
+              u"salam");
+    EXPECT_EQ(engine->latinFromFarsiWord(salamFarsi), u"salam");
+    EXPECT_EQ(engine->latinFromFarsiWord(u"\u0646\u0627\u0646"), u"");
+    EXPECT_TRUE(engine->userLatinToFarsiList.Count() == 0);
+    EXPECT_FALSE(fileSystem.fileExists(correctionFile()));
+}
+
+TEST_F(TransliterationManager, EveryConversionIsRecordedOnceInTheSession) {
+    auto engine = makeEngine();
+    engine->farsiFromLatinWord(u"dast");
+    engine->farsiFromLatinWord(u"Dast");
+    engine->farsiFromLatinWord(u"(dast)");
+    EXPECT_EQ(engine->sessionLatinToFarsiList.Count(), 1);
+    EXPECT_EQ(engine->sessionFarsiToLatinList.Count(), 1);
+    EXPECT_EQ(engine->latinFromFarsiWord(u"\u062F\u0633\u062A"), u"dast");
+}
+
+TEST_F(TransliterationManager, SessionCorrectionWinsOverDictionary) {
+    writeDictionary({{u"salam", salamFarsi}});
+    auto engine = makeEngine();
+    EXPECT_EQ(engine->farsiFromLatinWord(u"salam"), salamFarsi);
+    engine->addOrUpdateWordConversionToSessionLatinToFarsiList(u"salam", corrected, u"");
+    EXPECT_EQ(engine->farsiFromLatinWord(u"Salam"), corrected);
+    EXPECT_EQ(engine->latinFromFarsiWord(corrected), u"salam");
+}
+
+// A chosen alternative: only the replaced word is known, user list first.
+TEST_F(TransliterationManager, CorrectionByReplacedWord) {
+    writeDictionary({{u"salam", salamFarsi}});
+    auto engine = makeEngine();
+    engine->farsiFromLatinWord(u"salam");
+    engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"", corrected, salamFarsi);
+    engine->addOrUpdateWordConversionToSessionLatinToFarsiList(u"", corrected, salamFarsi);
+    EXPECT_EQ(engine->farsiFromLatinWord(u"salam"), corrected);
+    EXPECT_EQ(engine->latinFromFarsiWord(corrected), u"salam");
+    EXPECT_EQ(engine->latinFromFarsiWord(salamFarsi), u""); // its reverse line was replaced
+    EXPECT_EQ(engine->sessionFarsiToLatinList.Count(), 1);
+    EXPECT_EQ(correctionFileBytes(), "\xEF\xBB\xBFsalam=" + encodeUtf8(corrected) + "\r\n");
+}
+
+TEST_F(TransliterationManager, CorrectionOfUnknownWordRecordsNothing) {
+    auto engine = makeEngine();
+    engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"", corrected, salamFarsi);
+    engine->addOrUpdateWordConversionToSessionLatinToFarsiList(u"", corrected, salamFarsi);
+    EXPECT_EQ(engine->sessionLatinToFarsiList.Count(), 0);
+    EXPECT_EQ(engine->sessionFarsiToLatinList.Count(), 0);
+    EXPECT_EQ(engine->userLatinToFarsiList.Count(), 0);
+    EXPECT_FALSE(fileSystem.fileExists(correctionFile()));
+    EXPECT_EQ(fileSystem.writeCalls, 0);
+}
+
+TEST_F(TransliterationManager, GivenLatinLeavesOtherReverseLines) {
+    auto engine = makeEngine();
+    engine->addOrUpdateWordConversionToSessionLatinToFarsiList(u"salam", salamFarsi, u"");
+    engine->addOrUpdateWordConversionToSessionLatinToFarsiList(u"salam", corrected, u"ignored");
+    EXPECT_EQ(engine->latinFromFarsiWord(salamFarsi), u"salam");
+    EXPECT_EQ(engine->latinFromFarsiWord(corrected), u"salam");
+    EXPECT_EQ(engine->sessionLatinToFarsiList.Count(), 1);
+    EXPECT_EQ(engine->sessionLatinToFarsiList.Values(u"salam"), corrected);
+}
+
+TEST_F(TransliterationManager, UserCorrectionsAreStoredInPlaceAndReloaded) {
+    const std::u16string letter = u"\u0646\u0627\u0645\u0647"; // not what the rules give
+    {
+        auto engine = makeEngine();
+        EXPECT_TRUE(fileSystem.directoryExists(userFolder()));
+        engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"salam", salamFarsi, u"");
+        EXPECT_EQ(correctionFileBytes(), "\xEF\xBB\xBFsalam=" + encodeUtf8(salamFarsi) + "\r\n");
+        engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"ketaab", letter, u"");
+        engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"Salam", corrected, u"");
+        engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"khali", u"", u"");
+        EXPECT_EQ(correctionFileBytes(), "\xEF\xBB\xBFSalam=" + encodeUtf8(corrected) +
+                                             "\r\nketaab=" + encodeUtf8(letter) + "\r\nkhali=\r\n");
+        // The user list alone does not convert.
+        EXPECT_NE(engine->farsiFromLatinWord(u"ketaab"), letter);
+    }
+    auto engine = makeEngine();
+    EXPECT_EQ(engine->farsiFromLatinWord(u"salam"), corrected);
+    EXPECT_EQ(engine->farsiFromLatinWord(u"ketaab"), letter);
+    EXPECT_EQ(engine->latinFromFarsiWord(letter), u"ketaab");
+}
+
+TEST_F(TransliterationManager, LaterLineOfCorrectionFileWins) {
+    writeCorrectionFile("salam=" + encodeUtf8(salamFarsi) +
+                        "\nnoequals\rSALAM=" + encodeUtf8(corrected));
+    auto engine = makeEngine();
+    EXPECT_EQ(engine->userLatinToFarsiList.Count(), 3);
+    EXPECT_EQ(engine->latinFromFarsiWord(corrected), u"SALAM");
+    EXPECT_EQ(engine->farsiFromLatinWord(u"salam"), corrected);
+}
+
+TEST_F(TransliterationManager, MissingDictionaryFailsNamingIt) {
+    try {
+        TtransliterationManager engine(library.withSeparator(), fileSystem);
+        FAIL() << "no error";
+    } catch (const EfileError& error) {
+        EXPECT_NE(std::string(error.what()).find("combined.txt"), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST_F(TransliterationManager, UndecodableDictionaryFallsBackToRules) {
+    library.write("combined.txt", "\xFF" + combinedFileOf({{u"salam", corrected}}));
+    auto engine = makeEngine();
+    EXPECT_EQ(engine->combinedLatinToFarsiList.Count(), 0);
+    EXPECT_EQ(engine->farsiFromLatinWord(u"salam"), u"\u0633\u0644\u0645");
+}
+
+TEST_F(TransliterationManager, UnopenableCorrectionFileFailsConstruction) {
+    makeEngine();
+    writeCorrectionFile("salam=x");
+    fileSystem.failure = Tfailure::readFails;
+    EXPECT_THROW(makeEngine(), EfileError);
+}
+
+TEST_F(TransliterationManager, UserFolderThatCannotBeCreated) {
+    TtestFileSystem noParent(appData.path() / "absent");
+    writeDictionary({});
+    TtransliterationManager engine(library.withSeparator(), noParent);
+    EXPECT_EQ(engine.userLatinToFarsiList.Count(), 0);
+    EXPECT_THROW(engine.addOrUpdateWordConversionToUserLatinToFarsiList(u"salam", corrected, u""),
+                 EfileError);
+    EXPECT_EQ(engine.userLatinToFarsiList.Values(u"salam"), corrected);
+}
+
+TEST_F(TransliterationManager, UserFolderUsesPlatformSeparator) {
+    auto engine = makeEngine();
+    const auto separator = platformPathSeparator();
+    EXPECT_EQ(engine->userLatinToFarsiDirectory,
+              appData.path().u16string() + separator + u"Tolvirak Common" + separator);
+    EXPECT_EQ(engine->baseDirectory, library.withSeparator());
+}
+
+TEST_F(TransliterationManager, KeepsOriginalWhenSaveFails) {
+    auto engine = makeEngine();
+    engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"salam", salamFarsi, u"");
+    const auto before = correctionFileBytes();
+    for (const auto failure :
+         {Tfailure::writeHalfThenFail, Tfailure::syncFails, Tfailure::replaceFails}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        fileSystem.failure = failure;
+        try {
+            engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"ketaab", ketabFarsi, u"");
+            FAIL() << "the failed save was not reported";
+        } catch (const EfileError& error) {
+            EXPECT_EQ(error.path(), correctionFile());
+        }
+        EXPECT_EQ(correctionFileBytes(), before);
+        EXPECT_EQ(appData.listing("Tolvirak Common"), "usercorrections.txt");
+        EXPECT_EQ(engine->userLatinToFarsiList.Values(u"ketaab"), ketabFarsi);
+    }
+    // The next save that succeeds writes the line that failed.
+    fileSystem.failure = Tfailure::none;
+    engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"dast", u"\u062F\u0633\u062A", u"");
+    EXPECT_NE(correctionFileBytes().find("ketaab="), std::string::npos);
+}
+
+// A correction file that does not decode is set aside, never overwritten.
+TEST_F(TransliterationManager, UnreadableCorrectionFileIsSetAside) {
+    const std::string unreadable = "salam=\xC3\x28 broken";
+    const auto folder = std::filesystem::path("Tolvirak Common");
+    writeCorrectionFile(unreadable);
+    appData.write(folder / "usercorrections.txt.unreadable", "earlier");
+    {
+        auto engine = makeEngine();
+        EXPECT_EQ(engine->userLatinToFarsiList.Count(), 0);
+        EXPECT_EQ(engine->farsiFromLatinWord(u"salam"), u"\u0633\u0644\u0645");
+        engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"ketaab", ketabFarsi, u"");
+        engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"dast", ketabFarsi, u"");
+    }
+    EXPECT_EQ(appData.read(folder / "usercorrections.txt.unreadable"), "earlier");
+    EXPECT_EQ(appData.read(folder / "usercorrections.txt.unreadable.1"), unreadable);
+    EXPECT_EQ(
+        appData.listing(folder),
+        "usercorrections.txt usercorrections.txt.unreadable usercorrections.txt.unreadable.1");
+    auto engine = makeEngine();
+    EXPECT_EQ(engine->userLatinToFarsiList.Count(), 2);
+}
+
+} // namespace
+} // namespace tolvirak

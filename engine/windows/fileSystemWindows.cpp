@@ -15,11 +15,12 @@ std::string describe(const char* action, const std::filesystem::path& path, DWOR
     if (text) {
         LocalFree(text);
     }
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.')) {
+    while (!reason.empty() &&
+           (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.')) {
         reason.pop_back();
     }
-    return std::string(action) + " \"" + displayPath(path) + "\": " +
-           displayPath(std::filesystem::path(reason));
+    return std::string(action) + " \"" + displayPath(path) +
+           "\": " + displayPath(std::filesystem::path(reason));
 }
 
 class Thandle {
@@ -97,8 +98,8 @@ public:
         }
         std::size_t written = 0;
         while (written < bytes.size()) {
-            const DWORD chunk = static_cast<DWORD>(
-                std::min<std::size_t>(bytes.size() - written, 1u << 30));
+            const DWORD chunk =
+                static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
             DWORD count = 0;
             if (!WriteFile(file.get(), bytes.data() + written, chunk, &count, nullptr)) {
                 throw EfileError(describe("Cannot write file", path, GetLastError()), path);
@@ -133,7 +134,9 @@ public:
         return DeleteFileW(path.c_str()) != 0;
     }
 
-    std::filesystem::path localAppDataDirectory() override { return platformLocalAppDataDirectory(); }
+    std::filesystem::path localAppDataDirectory() override {
+        return platformLocalAppDataDirectory();
+    }
 };
 
 } // namespace
@@ -143,6 +146,8 @@ TfileSystem& platformFileSystem() {
     return fileSystem;
 }
 
-std::u16string platformPathSeparator() { return u"\\"; }
+std::u16string platformPathSeparator() {
+    return u"\\";
+}
 
 } // namespace tolvirak

@@ -15,9 +15,9 @@ TtemporaryFolder::TtemporaryFolder() {
     static std::atomic<unsigned> counter{0};
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = std::filesystem::temp_directory_path() /
-                         ("tolvirak-test-" + std::to_string(random()) + "-" +
-                          std::to_string(counter++));
+        auto candidate =
+            std::filesystem::temp_directory_path() /
+            ("tolvirak-test-" + std::to_string(random()) + "-" + std::to_string(counter++));
         if (std::filesystem::create_directory(candidate)) {
             folder = candidate;
             return;

@@ -21,38 +21,40 @@ using namespace tolvirak;
 
 // Reads through the platform; never creates or writes anything, and has no
 // per-user folder unless asked to use the real one.
-class TreadOnlyFileSystem final : public TfileSystem {
+class TreadOnlyFileSystem final : public TforwardingFileSystem {
 public:
-    explicit TreadOnlyFileSystem(bool withUserFolder) : withUserFolder(withUserFolder) {}
+    explicit TreadOnlyFileSystem(bool withUserFolder)
+        : TforwardingFileSystem(platformFileSystem()), withUserFolder(withUserFolder) {}
 
     bool fileExists(const std::filesystem::path& path) override {
-        return !isIsolated(path) && real.fileExists(path);
+        return !isIsolated(path) && inner.fileExists(path);
     }
     bool directoryExists(const std::filesystem::path& path) override {
-        return !isIsolated(path) && real.directoryExists(path);
+        return !isIsolated(path) && inner.directoryExists(path);
     }
     bool createDirectory(const std::filesystem::path&) override { return false; }
-    std::string readFile(const std::filesystem::path& path) override { return real.readFile(path); }
     void writeNewFile(const std::filesystem::path& path, std::string_view) override {
-        throw EfileError("Read-only: \"" + displayPath(path) + "\"", path);
+        refuse(path);
     }
     void replaceFile(const std::filesystem::path&, const std::filesystem::path& target) override {
-        throw EfileError("Read-only: \"" + displayPath(target) + "\"", target);
+        refuse(target);
     }
     void renameFile(const std::filesystem::path&, const std::filesystem::path& target) override {
-        throw EfileError("Read-only: \"" + displayPath(target) + "\"", target);
+        refuse(target);
     }
     bool removeFile(const std::filesystem::path&) noexcept override { return false; }
     std::filesystem::path localAppDataDirectory() override {
-        return withUserFolder ? real.localAppDataDirectory() : isolatedFolder;
+        return withUserFolder ? inner.localAppDataDirectory() : isolatedFolder;
     }
 
 private:
+    [[noreturn]] static void refuse(const std::filesystem::path& path) {
+        throw EfileError("Read-only: \"" + displayPath(path) + "\"", path);
+    }
     bool isIsolated(const std::filesystem::path& path) const {
         return !withUserFolder && path.u16string().starts_with(isolatedFolder.u16string());
     }
 
-    TfileSystem& real = platformFileSystem();
     bool withUserFolder;
     const std::filesystem::path isolatedFolder = u"\uFFFFno-user-folder";
 };
@@ -94,7 +96,8 @@ int main(int argc, char** argv) {
             }
             auto text = decodeUtf8(line);
             if (!text) {
-                std::fprintf(stderr, "tolvirak-convert: line %ld is not valid UTF-8; copied as it is\n",
+                std::fprintf(stderr,
+                             "tolvirak-convert: line %ld is not valid UTF-8; copied as it is\n",
                              lineNumber);
                 std::cout << line << '\n' << std::flush;
                 continue;
@@ -104,7 +107,8 @@ int main(int argc, char** argv) {
             while (i < text->size()) {
                 const bool blank = (*text)[i] == u' ' || (*text)[i] == u'\t';
                 std::size_t end = i;
-                while (end < text->size() && (((*text)[end] == u' ' || (*text)[end] == u'\t') == blank)) {
+                while (end < text->size() &&
+                       (((*text)[end] == u' ' || (*text)[end] == u'\t') == blank)) {
                     ++end;
                 }
                 const std::u16string_view piece = std::u16string_view(*text).substr(i, end - i);

@@ -1,0 +1,211 @@
+// Benchmarks of the engine: loading word lists, lookups, word conversion,
+// alternatives, and start-up with the shipped data files.
+//
+//   build/tools/bench/engineBenchmarks
+//
+// "bytes_in_use" is the heap that a loaded list or engine holds (glibc's
+// mallinfo2), so it reads as the memory cost of start-up.
+
+#include "alternativeWordsManagerU.h"
+#include "convert_by_ruleU.h"
+#include "fileSystemU.h"
+#include "transliterationManagerU.h"
+#include "wordListU.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace tolvirak;
+
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+
+const std::u16string latinLetters = u"abcdefghijklmnopqrstuvwxyz";
+const std::u16string persianLetters =
+    u"\u0627\u0628\u067E\u062A\u062B\u062C\u0686\u062D\u062E\u062F\u0630\u0631\u0632\u0698\u0633"
+    u"\u0634\u0635\u0636\u0637\u0638\u0639\u063A\u0641\u0642\u06A9\u06AF\u0644\u0645\u0646\u0648"
+    u"\u0647\u06CC";
+
+std::u16string randomWord(std::mt19937& random, const std::u16string& letters, std::size_t minimum,
+                          std::size_t maximum) {
+    std::u16string word(minimum + random() % (maximum - minimum + 1), u' ');
+    for (auto& unit : word) {
+        unit = letters[random() % letters.size()];
+    }
+    return word;
+}
+
+struct TsyntheticDictionary {
+    std::vector<std::u16string> latinWords;
+    std::string bytes; // a combined.txt
+};
+
+// A dictionary like the shipped one: scrambled Latin names, scrambled Persian values.
+const TsyntheticDictionary& syntheticDictionary(std::size_t lines) {
+    static std::map<std::size_t, TsyntheticDictionary> made;
+    auto& dictionary = made[lines];
+    if (dictionary.latinWords.empty()) {
+        std::mt19937 random(static_cast<unsigned>(lines));
+        TwordList list;
+        for (std::size_t i = 0; i < lines; ++i) {
+            auto latin = randomWord(random, latinLetters, 3, 12);
+            list.Add(scrambleDictionaryWord(latin) + u"=" +
+                     scrambleDictionaryWord(randomWord(random, persianLetters, 2, 9)));
+            dictionary.latinWords.push_back(std::move(latin));
+        }
+        dictionary.bytes = list.SaveToBuffer();
+    }
+    return dictionary;
+}
+
+void BM_LoadWordList(benchmark::State& state) {
+    const auto& dictionary = syntheticDictionary(static_cast<std::size_t>(state.range(0)));
+    {
+        const std::size_t before = heapInUse();
+        TwordList list;
+        list.LoadFromBuffer(dictionary.bytes);
+        state.counters["bytes_in_use"] = static_cast<double>(heapInUse() - before);
+    }
+    for (auto _ : state) {
+        TwordList list;
+        list.LoadFromBuffer(dictionary.bytes);
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.counters["file_bytes"] = static_cast<double>(dictionary.bytes.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadWordList)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+void BM_IndexOfName(benchmark::State& state) {
+    const auto& dictionary = syntheticDictionary(static_cast<std::size_t>(state.range(0)));
+    TwordList list;
+    list.LoadFromBuffer(dictionary.bytes);
+    std::vector<std::u16string> names;
+    for (std::size_t i = 0; i < 4096; ++i) {
+        names.push_back(scrambleDictionaryWord(
+            dictionary.latinWords[(i * 7919) % dictionary.latinWords.size()]));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.IndexOfName(names[i++ & 4095]));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IndexOfName)->Arg(100000)->Arg(400000);
+
+// A library folder and a per-user folder in the temporary folder.
+class TbenchFolders {
+public:
+    explicit TbenchFolders(const std::string& combined, const std::string& hash) {
+        root = std::filesystem::temp_directory_path() /
+               ("tolvirak-bench-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(root / "appdata");
+        std::ofstream(root / "combined.txt", std::ios::binary) << combined;
+        std::ofstream(root / "hash.txt", std::ios::binary) << hash;
+    }
+    ~TbenchFolders() { std::filesystem::remove_all(root); }
+    std::u16string library() const { return root.u16string() + platformPathSeparator(); }
+    std::filesystem::path appData() const { return root / "appdata"; }
+
+private:
+    std::filesystem::path root;
+};
+
+class TbenchFileSystem final : public TforwardingFileSystem {
+public:
+    explicit TbenchFileSystem(std::filesystem::path appData)
+        : TforwardingFileSystem(platformFileSystem()), appData(std::move(appData)) {}
+    std::filesystem::path localAppDataDirectory() override { return appData; }
+
+private:
+    std::filesystem::path appData;
+};
+
+void BM_FarsiFromLatinWord(benchmark::State& state, bool dictionaryHits) {
+    const auto& dictionary = syntheticDictionary(100000);
+    TbenchFolders folders(dictionary.bytes, "");
+    TbenchFileSystem fileSystem(folders.appData());
+    std::mt19937 random(3);
+    std::vector<std::u16string> words;
+    for (std::size_t i = 0; i < 20000; ++i) {
+        words.push_back(dictionaryHits
+                            ? dictionary.latinWords[random() % dictionary.latinWords.size()]
+                            : randomWord(random, latinLetters, 14, 16));
+    }
+    TtransliterationManager engine(folders.library(), fileSystem);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.farsiFromLatinWord(words[i++ % words.size()]));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items/s = words per second");
+}
+BENCHMARK_CAPTURE(BM_FarsiFromLatinWord, dictionaryHit, true);
+BENCHMARK_CAPTURE(BM_FarsiFromLatinWord, ruleFallback, false);
+
+void BM_AlternativeFarsiWords(benchmark::State& state) {
+    std::mt19937 random(5);
+    // Groups of words sharing a folding key, like a homophone table.
+    TwordList hash;
+    std::vector<std::u16string> words;
+    const std::u16string variants = u"\u0627\u0648\u0639";
+    for (int group = 0; group < 20000; ++group) {
+        const auto stem = randomWord(random, persianLetters, 3, 7);
+        std::u16string value;
+        for (int k = 0; k < 5; ++k) {
+            auto word = stem;
+            word.insert(word.begin() + static_cast<std::ptrdiff_t>(random() % word.size()),
+                        variants[random() % variants.size()]);
+            value += (k ? u"," : u"") + word;
+            if (k == 0) {
+                words.push_back(word);
+            }
+        }
+        hash.Add(hashKeyFromFarsiWord(words.back()) + u"=" + value);
+    }
+    TbenchFolders folders("", hash.SaveToBuffer());
+    TbenchFileSystem fileSystem(folders.appData());
+    TtransliterationManager engine(folders.library(), fileSystem);
+    TalternativeWordsManager manager(engine, folders.library(), fileSystem);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(manager.alternativeFarsiWords(words[i++ % words.size()]));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AlternativeFarsiWords);
+
+// What the add-in's start-up costs with the shipped combined.txt and hash.txt.
+void BM_StartupWithShippedData(benchmark::State& state) {
+    TbenchFolders folders("", "");
+    TbenchFileSystem fileSystem(folders.appData());
+    auto library =
+        std::filesystem::path(TOLVIRAK_DEFAULT_DATA_DIR).u16string() + platformPathSeparator();
+    {
+        const std::size_t before = heapInUse();
+        TtransliterationManager engine(library, fileSystem);
+        TalternativeWordsManager manager(engine, library, fileSystem);
+        state.counters["bytes_in_use"] = static_cast<double>(heapInUse() - before);
+        state.counters["dictionary_lines"] = engine.combinedLatinToFarsiList.Count();
+        state.counters["hash_lines"] = manager.farsiWordHashList.Count();
+    }
+    for (auto _ : state) {
+        TtransliterationManager engine(library, fileSystem);
+        TalternativeWordsManager manager(engine, library, fileSystem);
+        benchmark::DoNotOptimize(manager.farsiWordHashList.Count());
+    }
+}
+BENCHMARK(BM_StartupWithShippedData)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
