@@ -118,7 +118,7 @@ std::vector<TkeyStroke> TkeyboardLayout::keyStrokesFor(std::u16string_view text)
             }
         }
         if (!found) {
-            throw std::invalid_argument("no key of keyboard layout " +
+            throw std::runtime_error("no key of keyboard layout " +
                                         encodeUtf8(layoutIdentifier) + " types \"" +
                                         encodeUtf8(wanted) + "\"");
         }

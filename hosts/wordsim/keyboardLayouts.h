@@ -41,7 +41,7 @@ public:
     // The text of a character key; empty for keys that type nothing.
     std::u16string textOf(int virtualKey, bool shift) const;
     // The key strokes that type text with this layout (Space, Enter and Tab
-    // included); throws std::invalid_argument naming the first character
+    // included); throws std::runtime_error naming the first character
     // that no key of the layout gives alone.
     std::vector<TkeyStroke> keyStrokesFor(std::u16string_view text) const;
 
