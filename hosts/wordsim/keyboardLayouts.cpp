@@ -118,9 +118,8 @@ std::vector<TkeyStroke> TkeyboardLayout::keyStrokesFor(std::u16string_view text)
             }
         }
         if (!found) {
-            throw std::runtime_error("no key of keyboard layout " +
-                                        encodeUtf8(layoutIdentifier) + " types \"" +
-                                        encodeUtf8(wanted) + "\"");
+            throw std::runtime_error("no key of keyboard layout " + encodeUtf8(layoutIdentifier) +
+                                     " types \"" + encodeUtf8(wanted) + "\"");
         }
     }
     return strokes;

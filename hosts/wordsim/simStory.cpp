@@ -3,7 +3,7 @@
 #include "wordUnits.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cmath>
 
 namespace tolvirak::wordsim {
 
@@ -14,7 +14,7 @@ float nextLargerFontSize(float size) {
         if (step > size) return step;
     }
     if (size >= 1638) return size;
-    const float next = (static_cast<int>(size) / 10 + 1) * 10.0F;
+    const float next = std::floor(size / 10) * 10 + 10;
     return std::min(next, 1638.0F);
 }
 

@@ -665,7 +665,8 @@ void TwordSim::setStatusBar(const std::u16string& text) {
 }
 
 TwordSimDocument& TwordSim::newDocument(std::u16string_view text,
-                                        std::optional<std::u16string> fullName, int saveFormat) {
+                                        const std::optional<std::u16string>& fullName,
+                                        int saveFormat) {
     ++documentsCreated;
     auto name =
         fullName.value_or(u"Document" + decodeUtf8(std::to_string(documentsCreated)).value());

@@ -157,7 +157,7 @@ public:
     // with the insertion point at its start; a document never saved has a
     // bare name ("Document1", "Document2", ...).
     TwordSimDocument& newDocument(std::u16string_view text = {},
-                                  std::optional<std::u16string> fullName = std::nullopt,
+                                  const std::optional<std::u16string>& fullName = std::nullopt,
                                   int saveFormat = wdFormatDocument);
     // Throws std::logic_error while no document is open.
     TwordSimDocument& activeDocument();
