@@ -20,12 +20,32 @@ constexpr TcaseMapping upperCaseMappings[] = {
 } // namespace
 
 std::optional<std::u16string> decodeUtf8(std::string_view bytes) {
-    if (!utf8::is_valid(bytes.begin(), bytes.end())) {
+    // One pass that validates as it decodes, with ASCII taken a byte at a
+    // time; UTF-16 never needs more units than UTF-8 has bytes.
+    std::u16string text(bytes.size(), u'\0');
+    char16_t* out = text.data();
+    auto it = bytes.begin();
+    const auto end = bytes.end();
+    try {
+        while (it != end) {
+            const auto byte = static_cast<unsigned char>(*it);
+            if (byte < 0x80) {
+                *out++ = byte;
+                ++it;
+                continue;
+            }
+            const std::uint32_t codePoint = utf8::next(it, end);
+            if (codePoint > 0xFFFF) {
+                *out++ = static_cast<char16_t>(0xD7C0 + (codePoint >> 10));
+                *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+            } else {
+                *out++ = static_cast<char16_t>(codePoint);
+            }
+        }
+    } catch (const utf8::exception&) {
         return std::nullopt;
     }
-    std::u16string text;
-    text.reserve(bytes.size());
-    utf8::unchecked::utf8to16(bytes.begin(), bytes.end(), std::back_inserter(text));
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }
 

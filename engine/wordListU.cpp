@@ -11,6 +11,14 @@ std::u16string_view nameOf(std::u16string_view line, bool& hasName) {
     return hasName ? line.substr(0, equals) : std::u16string_view{};
 }
 
+inline void prefetchSlot(const void* slot) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(slot);
+#else
+    (void)slot;
+#endif
+}
+
 std::uint32_t hashOfName(std::u16string_view name) {
     std::uint32_t hash = 2166136261u;
     for (const char16_t unit : name) {
@@ -21,9 +29,22 @@ std::uint32_t hashOfName(std::u16string_view name) {
 
 } // namespace
 
+void TwordList::store(std::size_t position, std::u16string line) {
+    std::int32_t& owned = ownedLineOf[position];
+    if (owned < 0) {
+        owned = static_cast<std::int32_t>(ownedLines.size());
+        ownedLines.push_back(std::move(line));
+    } else {
+        ownedLines[static_cast<std::size_t>(owned)] = std::move(line);
+    }
+    lines[position] = ownedLines[static_cast<std::size_t>(owned)];
+}
+
 void TwordList::Add(std::u16string line) {
-    lines.push_back(std::move(line));
+    lines.emplace_back();
+    ownedLineOf.push_back(-1);
     previousOfName.push_back(unnamed);
+    store(lines.size() - 1, std::move(line));
     index(static_cast<std::int32_t>(lines.size() - 1));
 }
 
@@ -34,12 +55,16 @@ void TwordList::Put(int index, std::u16string line) {
                                 " out of range");
     }
     unindex(index);
-    lines[position] = std::move(line);
+    store(position, std::move(line));
     this->index(index);
 }
 
 void TwordList::Clear() {
     lines.clear();
+    loadedText.clear();
+    loadedText.shrink_to_fit();
+    ownedLineOf.clear();
+    ownedLines.clear();
     previousOfName.clear();
     slots.clear();
     usedSlots = 0;
@@ -98,14 +123,17 @@ void TwordList::growTable(std::size_t names) {
 }
 
 void TwordList::index(std::int32_t line) {
-    const auto position = static_cast<std::size_t>(line);
     bool hasName = false;
-    const auto name = nameOf(lines[position], hasName);
+    const auto name = nameOf(lines[static_cast<std::size_t>(line)], hasName);
     if (!hasName) {
-        previousOfName[position] = unnamed;
+        previousOfName[static_cast<std::size_t>(line)] = unnamed;
         return;
     }
-    const std::uint32_t hash = hashOfName(name);
+    index(line, name, hashOfName(name));
+}
+
+void TwordList::index(std::int32_t line, std::u16string_view name, std::uint32_t hash) {
+    const auto position = static_cast<std::size_t>(line);
     if ((usedSlots + deletedSlots + 1) * 2 > slots.size()) {
         growTable(usedSlots + 1);
     }
@@ -178,7 +206,7 @@ std::u16string TwordList::Values(std::u16string_view name) const {
         return {};
     }
     const auto& text = lines[static_cast<std::size_t>(line)];
-    return text.substr(text.find(u'=') + 1);
+    return std::u16string(text.substr(text.find(u'=') + 1));
 }
 
 std::u16string TwordList::Names(int index) const {
@@ -195,29 +223,49 @@ bool TwordList::LoadFromBuffer(std::string_view bytes) {
     if (!decoded) {
         return false;
     }
-    std::u16string_view text(*decoded);
-    if (const auto end = text.find(u'\0'); end != std::u16string_view::npos) {
-        text = text.substr(0, end);
+    loadedText = std::move(*decoded);
+    if (const auto end = loadedText.find(u'\0'); end != std::u16string::npos) {
+        loadedText.resize(end);
     }
-    std::size_t estimate = 0;
-    for (const char16_t unit : text) {
-        estimate += unit == u'\n';
-    }
-    lines.reserve(estimate + 1);
-    previousOfName.reserve(estimate + 1);
-    growTable(estimate + 1);
-    std::size_t start = 0;
-    while (start < text.size()) {
+    const std::u16string_view text(loadedText);
+    for (std::size_t start = 0; start < text.size();) {
         std::size_t end = start;
         while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') {
             ++end;
         }
-        Add(std::u16string(text.substr(start, end - start)));
-        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() &&
-            text[end + 1] == u'\n') {
+        lines.push_back(text.substr(start, end - start));
+        if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') {
             ++end;
         }
         start = end + 1;
+    }
+    ownedLineOf.assign(lines.size(), -1);
+    previousOfName.assign(lines.size(), unnamed);
+
+    // Hash every name first, so that the table slots can be fetched ahead of
+    // their use: on a large list the slot reads are what loading waits for.
+    std::vector<std::uint32_t> hashes(lines.size());
+    std::size_t names = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        bool hasName = false;
+        const auto name = nameOf(lines[i], hasName);
+        if (hasName) {
+            hashes[i] = hashOfName(name);
+            previousOfName[i] = noLine;
+            ++names;
+        }
+    }
+    growTable(names + 1);
+    constexpr std::size_t lookAhead = 16;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i + lookAhead < lines.size()) {
+            prefetchSlot(&slots[hashes[i + lookAhead] & mask]);
+        }
+        if (previousOfName[i] != unnamed) {
+            bool hasName = false;
+            index(static_cast<std::int32_t>(i), nameOf(lines[i], hasName), hashes[i]);
+        }
     }
     return true;
 }
@@ -228,7 +276,7 @@ bool TwordList::LoadFromFile(const std::filesystem::path& path, TfileSystem& fil
 
 std::string TwordList::SaveToBuffer() const {
     std::u16string text;
-    for (const auto& line : lines) {
+    for (const auto line : lines) {
         text += line;
         text += u"\r\n";
     }

@@ -4,6 +4,7 @@
 #include "fileSystemU.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ namespace tolvirak {
 class TwordList {
 public:
     int Count() const { return static_cast<int>(lines.size()); }
-    const std::u16string& Strings(int index) const {
+    // The line at index; valid until the line is replaced or the list changes whole.
+    std::u16string_view Strings(int index) const {
         return lines.at(static_cast<std::size_t>(index));
     }
 
@@ -65,13 +67,20 @@ private:
     };
 
     void index(std::int32_t line);
+    void index(std::int32_t line, std::u16string_view name, std::uint32_t hash);
+    void store(std::size_t position, std::u16string line);
     void unindex(std::int32_t line);
     // The slot that holds the chain of name, or the free slot where it goes.
     std::size_t findSlot(std::u16string_view name, std::uint32_t hash, bool& found) const;
     // Makes room for at least `names` names at a load of one half or less.
     void growTable(std::size_t names);
 
-    std::vector<std::u16string> lines;
+    // Loaded lines point into loadedText; lines added or replaced since point
+    // into ownedLines, one string per line index at most.
+    std::vector<std::u16string_view> lines;
+    std::u16string loadedText;
+    std::vector<std::int32_t> ownedLineOf;
+    std::deque<std::u16string> ownedLines; // a deque: growing it moves no string
     // For each named line, the previous line of the same name, or noLine;
     // unnamed for a line without "=".
     std::vector<std::int32_t> previousOfName;

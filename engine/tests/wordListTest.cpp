@@ -16,7 +16,7 @@ using testing::TtestFileSystem;
 std::vector<std::u16string> linesOf(const TwordList& list) {
     std::vector<std::u16string> lines;
     for (int i = 0; i < list.Count(); ++i) {
-        lines.push_back(list.Strings(i));
+        lines.emplace_back(list.Strings(i));
     }
     return lines;
 }
