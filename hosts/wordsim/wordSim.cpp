@@ -678,6 +678,25 @@ TwordSimDocument& TwordSim::newDocument(std::u16string_view text,
     return *documents.back();
 }
 
+TwordSimDocument& TwordSim::openTextFile(const std::filesystem::path& path) {
+    const std::string content = platformFileSystem().readFile(path);
+    std::string_view bytes = content;
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    const auto decoded = decodeUtf8(bytes);
+    if (!decoded) throw std::runtime_error("wordsim: " + displayPath(path) + " is not UTF-8 text");
+    std::u16string text;
+    for (size_t i = 0; i < decoded->size(); ++i) {
+        const char16_t unit = (*decoded)[i];
+        if (unit == u'\n' || unit == u'\r') {
+            text += wordsim::paragraphMark;
+            if (unit == u'\r' && i + 1 < decoded->size() && (*decoded)[i + 1] == u'\n') ++i;
+        } else {
+            text += unit;
+        }
+    }
+    return newDocument(text, std::filesystem::absolute(path).u16string(), wdFormatText);
+}
+
 TwordSimDocument& TwordSim::activeDocument() {
     if (activeIndex < 0) throw std::runtime_error("wordsim: no document is open");
     return *documents[activeIndex];

@@ -10,6 +10,7 @@
 #include "simStory.h"
 #include "wordModel.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -159,7 +160,12 @@ public:
     TwordSimDocument& newDocument(std::u16string_view text = {},
                                   const std::optional<std::u16string>& fullName = std::nullopt,
                                   int saveFormat = wdFormatDocument);
-    // Throws std::logic_error while no document is open.
+    // Opens a UTF-8 text file as a new document: CR LF, LF and CR end
+    // paragraphs, a byte-order mark is skipped; its name is the file's full
+    // path and its format wdFormatText. Throws EfileError when the file cannot
+    // be read, std::runtime_error when it is not UTF-8.
+    TwordSimDocument& openTextFile(const std::filesystem::path& path);
+    // Throws std::runtime_error while no document is open.
     TwordSimDocument& activeDocument();
     int documentCount() const { return static_cast<int>(documents.size()); }
     void activateDocument(int index);

@@ -66,7 +66,8 @@ TEST_F(TkeyboardTest, TypesSalamAndSpace) {
 
     word.setKeyboardLayout(persianKeyboardLayout());
     EXPECT_EQ(word.keyboardLayout().identifier(), u"00000429");
-    for (const char key : std::string("SALAM")) word.pressKey({key});
+    for (const char key : std::string("SALAM"))
+        word.pressKey({key});
     EXPECT_EQ(document.text(), u"salam \u0633\u0634\u0645\u0634\u0626\r")
         << "Latin keys type Persian letters in the Persian layout";
 }

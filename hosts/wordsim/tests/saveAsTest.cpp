@@ -1,3 +1,4 @@
+#include "fileSystemU.h"
 #include "temporaryFolder.h"
 #include "textU.h"
 #include "wordSim.h"
@@ -124,6 +125,22 @@ TEST_F(TsaveAsTest, RefusedSavesChangeNothing) {
         EXPECT_EQ(document.SaveFormat(), wdFormatDocument);
         EXPECT_EQ(folder.listing(), "");
     }
+}
+
+TEST_F(TsaveAsTest, OpensTextFiles) {
+    const auto path = folder.write("in.txt", "\xEF\xBB\xBFyek\r\ndo\nse\r\xD8\xB3\r\n");
+    auto& opened = word.openTextFile(path);
+    EXPECT_EQ(&word.activeDocument(), &opened);
+    EXPECT_EQ(opened.text(), u"yek\rdo\rse\r\u0633\r");
+    EXPECT_EQ(opened.FullName(), path.u16string());
+    EXPECT_EQ(opened.SaveFormat(), wdFormatText);
+    saveAs(opened, opened.FullName(), wdFormatText);
+    EXPECT_EQ(folder.read("in.txt"), "yek\r\ndo\r\nse\r\n\xD8\xB3\r\n");
+
+    folder.write("bad.txt", "a\xC3");
+    EXPECT_THROW(word.openTextFile(folder.path() / "bad.txt"), std::runtime_error);
+    EXPECT_THROW(word.openTextFile(folder.path() / "missing.txt"), EfileError);
+    EXPECT_EQ(word.documentCount(), 2);
 }
 
 } // namespace

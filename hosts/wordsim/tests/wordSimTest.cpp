@@ -181,10 +181,9 @@ TEST_F(TwordSimTest, RefusesCallsOnDemand) {
     word.acceptAllCalls();
     range->setText(u"c");
     EXPECT_EQ(word.callLog(),
-              (std::vector<std::string>{"Application.ActiveDocument", "Document.Range",
-                                        "Range.setText", "Range.setText",
-                                        "Application.ActiveDocument", "Document.Range",
-                                        "Range.Text", "Range.setText"}));
+              (std::vector<std::string>{
+                  "Application.ActiveDocument", "Document.Range", "Range.setText", "Range.setText",
+                  "Application.ActiveDocument", "Document.Range", "Range.Text", "Range.setText"}));
 }
 
 TEST_F(TwordSimTest, FontNamesAreSettable) {
