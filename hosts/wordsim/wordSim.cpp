@@ -507,6 +507,7 @@ void TwordSimDocument::SendMail() {
 }
 
 std::u16string TwordSimDocument::text(int storyIndex) const {
+    checkStory(storyIndex, "text");
     return story(storyIndex).text();
 }
 
@@ -525,29 +526,45 @@ void TwordSimDocument::selectInStory(int storyIndex, int start, int end) {
     notifyIfSelectionMoved(before);
 }
 
+void TwordSimDocument::checkStretch(int storyIndex, int start, int end, const char* member) const {
+    checkStory(storyIndex, member);
+    checkPosition(storyIndex, start, member);
+    checkPosition(storyIndex, end, member);
+    if (start > end) {
+        refuse(member,
+               "start " + wordsim::number(start) + " lies behind end " + wordsim::number(end));
+    }
+}
+
 void TwordSimDocument::setFont(int start, int end, const std::u16string& name, float size,
                                int storyIndex) {
+    checkStretch(storyIndex, start, end, "setFont");
     story(storyIndex).setFontName(start, end, name);
     story(storyIndex).setSize(start, end, size);
 }
 
 void TwordSimDocument::setSize(int start, int end, float size, int storyIndex) {
+    checkStretch(storyIndex, start, end, "setSize");
     story(storyIndex).setSize(start, end, size);
 }
 
 void TwordSimDocument::setRightToLeftRun(int start, int end, bool rightToLeft, int storyIndex) {
+    checkStretch(storyIndex, start, end, "setRightToLeftRun");
     story(storyIndex).setRightToLeft(start, end, rightToLeft);
 }
 
 void TwordSimDocument::setParagraphRightToLeft(int position, bool rightToLeft, int storyIndex) {
+    checkStretch(storyIndex, position, position, "setParagraphRightToLeft");
     story(storyIndex).setParagraphsRightToLeft(position, position, rightToLeft);
 }
 
 TcharacterFormat TwordSimDocument::characterFormat(int position, int storyIndex) const {
+    checkStretch(storyIndex, position, position + 1, "characterFormat");
     return story(storyIndex).format(position);
 }
 
 std::u16string TwordSimDocument::rightToLeftRuns(int storyIndex) const {
+    checkStory(storyIndex, "rightToLeftRuns");
     const auto& text = story(storyIndex);
     std::u16string runs;
     for (int i = 0; i < text.length(); ++i)
@@ -556,6 +573,7 @@ std::u16string TwordSimDocument::rightToLeftRuns(int storyIndex) const {
 }
 
 bool TwordSimDocument::paragraphIsRightToLeft(int position, int storyIndex) const {
+    checkStretch(storyIndex, position, position, "paragraphIsRightToLeft");
     return story(storyIndex).paragraphRightToLeft(position);
 }
 

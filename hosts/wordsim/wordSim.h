@@ -84,7 +84,8 @@ public:
     void selectInStory(int story, int start, int end);
     int selectionStory() const { return selectedStory; }
 
-    // Formatting set up by a test.
+    // Formatting set up by a test. Positions outside the story are refused
+    // with EwordCallRefused, here as in the object model.
     void setFont(int start, int end, const std::u16string& name, float size, int story = 0);
     void setSize(int start, int end, float size, int story = 0);
     void setRightToLeftRun(int start, int end, bool rightToLeft, int story = 0);
@@ -120,6 +121,7 @@ private:
     const wordsim::TsimStory& story(int index) const;
     void checkStory(int index, const char* member) const;
     void checkPosition(int story, int position, const char* member) const;
+    void checkStretch(int story, int start, int end, const char* member) const;
     TselectionState selectionState() const;
     // Places the selection; an insertion point never stands behind the
     // story's final paragraph mark.

@@ -152,6 +152,10 @@ TEST_F(TwordSimTest, RefusesValuesOutsideWordsLists) {
     EXPECT_THROW(word.System()->setCursor(4), EwordCallRefused);
     EXPECT_THROW(word.ActiveDocument()->Range(0, 1)->Font()->setName(u""), EwordCallRefused);
     EXPECT_THROW(word.userSelect(0, 7), EwordCallRefused);
+    auto& document = word.activeDocument();
+    EXPECT_THROW(document.setFont(2, 9, u"Arial", 10), EwordCallRefused);
+    EXPECT_THROW(document.characterFormat(6), EwordCallRefused);
+    EXPECT_THROW(document.text(1), EwordCallRefused);
 }
 
 TEST_F(TwordSimTest, StatusBarAndMousePointerAreRecorded) {
