@@ -22,7 +22,9 @@ private:
     bool& flag;
 };
 
-bool isTrimmed(char16_t unit) { return unit <= u' '; }
+bool isTrimmed(char16_t unit) {
+    return unit <= u' ';
+}
 
 } // namespace
 
@@ -30,7 +32,8 @@ TCorrectionForWord::TCorrectionForWord(TadxCOMAddInModule& addinModule,
                                        TalternativeWordsManager& alternativeWordsManager,
                                        std::u16string dropDownId, std::u16string latinEditorId,
                                        std::u16string latinEditorButtonId,
-                                       std::u16string letterEditButtonId, TadxCommandBar* commandBar)
+                                       std::u16string letterEditButtonId,
+                                       TadxCommandBar* commandBar)
     : addinModule(addinModule), timer(new TTimer(&addinModule)),
       alternativeWordsManager(alternativeWordsManager), dropDownId(std::move(dropDownId)),
       latinEditorId(std::move(latinEditorId)), latinEditorButtonId(std::move(latinEditorButtonId)),
@@ -55,13 +58,15 @@ template <class Tcontrol> Tcontrol& TCorrectionForWord::ribbonControl(const std:
     return *control;
 }
 
-TCorrectionForWord::TwordAtSelection TCorrectionForWord::wordAtSelection(TWordSelection& selection) {
+TCorrectionForWord::TwordAtSelection
+TCorrectionForWord::wordAtSelection(TWordSelection& selection) {
     TwordAtSelection result;
     result.range = selection.Range();
     result.range->Expand(wdWord);
     const std::u16string text = result.range->Text();
     const auto first = std::find_if_not(text.begin(), text.end(), isTrimmed);
-    const auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), isTrimmed).base();
+    const auto last =
+        std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), isTrimmed).base();
     result.word.assign(first, last);
     // What follows the word; blanks in front of it are not carried behind it.
     result.trailing.assign(last, text.end());
@@ -125,13 +130,14 @@ void TCorrectionForWord::refresh(TadxRibbonDropDown& dropDown, TadxRibbonEditBox
         dropDown.Items().Clear();
         dropDown.Items().Add(u"randomIDdjghduh", current.word);
         dropDown.setSelectedItemIndex(0);
-        const TstringList alternatives = alternativeWordsManager.alternativeFarsiWords(current.word);
+        const TstringList alternatives =
+            alternativeWordsManager.alternativeFarsiWords(current.word);
         dropDown.setEnabled(!alternatives.empty());
         std::uniform_int_distribution<int> itemNumber(0, 999999);
         for (const auto& alternative : alternatives) {
             const auto number = std::to_string(itemNumber(itemIdSource));
-            dropDown.Items().Add(u"adxRibbonItem_hjklh" + std::u16string(number.begin(), number.end()),
-                                 alternative);
+            dropDown.Items().Add(
+                u"adxRibbonItem_hjklh" + std::u16string(number.begin(), number.end()), alternative);
         }
         dropDown.setSelectedItemIndex(0);
         if (commandBar) {

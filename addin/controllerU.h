@@ -25,10 +25,10 @@ public:
     // The module owns the selection timer and each letter-editor form; the
     // module, the alternatives manager and the command bar are not owned and
     // must outlive the controller's use of them. commandBar may be null.
-    TCorrectionForWord(TadxCOMAddInModule& addinModule, TalternativeWordsManager& alternativeWordsManager,
-                       std::u16string dropDownId, std::u16string latinEditorId,
-                       std::u16string latinEditorButtonId, std::u16string letterEditButtonId,
-                       TadxCommandBar* commandBar);
+    TCorrectionForWord(TadxCOMAddInModule& addinModule,
+                       TalternativeWordsManager& alternativeWordsManager, std::u16string dropDownId,
+                       std::u16string latinEditorId, std::u16string latinEditorButtonId,
+                       std::u16string letterEditButtonId, TadxCommandBar* commandBar);
     TCorrectionForWord(const TCorrectionForWord&) = delete;
     TCorrectionForWord& operator=(const TCorrectionForWord&) = delete;
 
