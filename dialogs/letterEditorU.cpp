@@ -147,8 +147,8 @@ TletterEditorForm::TletterEditorForm(TComponent* owner, TformToolkit& toolkit)
 
     saveConversionCheckBox =
         place(new TCheckBox(this), "saveConversionCheckBox", this, 527, 186, 104, 17);
-    saveConversionCheckBox->setCaption(
-        u"\u0628\u062E\u0627\u0637\u0631\u0633\u067E\u0627\u0631\u06CC \u062A\u0628\u062F\u06CC\u0644");
+    saveConversionCheckBox->setCaption(u"\u0628\u062E\u0627\u0637\u0631\u0633\u067E\u0627\u0631"
+                                       u"\u06CC \u062A\u0628\u062F\u06CC\u0644");
     saveConversionCheckBox->setAlignment(TAlignment::taLeftJustify);
     saveConversionCheckBox->setChecked(true);
     saveConversionCheckBox->OnClick = [this](TObject* sender) {
@@ -272,7 +272,8 @@ void TletterEditorForm::layoutLetterComboBoxes() {
             const int k = letterAdditionIsActive ? i / 2 : i;
             const std::u16string_view letter =
                 std::u16string_view(currentFarsiWord).substr(static_cast<std::size_t>(k - 1), 1);
-            for (auto& choice : alternativesForLetter(letter, currentFarsiWord, currentLatinWord, k)) {
+            for (auto& choice :
+                 alternativesForLetter(letter, currentFarsiWord, currentLatinWord, k)) {
                 box->Items().Add(std::move(choice));
             }
         }

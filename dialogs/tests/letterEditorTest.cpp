@@ -5,7 +5,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace tolvirak {
@@ -22,7 +21,9 @@ protected:
         toolkit.addModalUser(std::move(user));
         return form->launchLetterEditor(word, latin, before, after, engine.engine());
     }
-    TComboBox& box(int number) { return *form->letterComboBoxes.at(static_cast<std::size_t>(number - 1)); }
+    TComboBox& box(int number) {
+        return *form->letterComboBoxes.at(static_cast<std::size_t>(number - 1));
+    }
     int shownBoxes() const {
         int count = 0;
         for (const TComboBox* box : form->letterComboBoxes) {
@@ -144,13 +145,21 @@ TEST_F(LetterEditorTest, LayoutStepRoundsHalvesToEven) {
     // Three letters of 55 px: step = (W - 27) / 4; the panel is 3 px wider than the client area.
     TscriptedUser user;
     user.resize(658, 214) // W = 661: 158.5 gives 158
-        .look([&](TForm&) { EXPECT_EQ(lefts(3), (std::vector<int>{474, 316, 158})); })
+        .look([&](TForm&) {
+            EXPECT_EQ(lefts(3), (std::vector<int>{474, 316, 158}));
+        })
         .resize(654, 214) // W = 657: 157.5 gives 158
-        .look([&](TForm&) { EXPECT_EQ(lefts(3), (std::vector<int>{474, 316, 158})); })
+        .look([&](TForm&) {
+            EXPECT_EQ(lefts(3), (std::vector<int>{474, 316, 158}));
+        })
         .resize(655, 214) // W = 658: 157.75 gives 158
-        .look([&](TForm&) { EXPECT_EQ(lefts(3), (std::vector<int>{474, 316, 158})); })
+        .look([&](TForm&) {
+            EXPECT_EQ(lefts(3), (std::vector<int>{474, 316, 158}));
+        })
         .resize(652, 214) // W = 655: 157 exactly
-        .look([&](TForm&) { EXPECT_EQ(lefts(3), (std::vector<int>{471, 314, 157})); })
+        .look([&](TForm&) {
+            EXPECT_EQ(lefts(3), (std::vector<int>{471, 314, 157}));
+        })
         .press(TformKey::escape);
     launch(user, u"کتب", u"");
 }
@@ -220,8 +229,8 @@ TEST_F(LetterEditorTest, GapBoxesOnAndOffKeepTheWord) {
         .click("addLetterCheckBox")
         .look([&](TForm&) {
             EXPECT_TRUE(probe.letterAdditionIsActive());
-            EXPECT_EQ(shownEntries(), (std::vector<std::u16string>{u"", u"ک", u"", u"ط", u"",
-                                                                   u"ا", u"", u"ب", u""}));
+            EXPECT_EQ(shownEntries(), (std::vector<std::u16string>{u"", u"ک", u"", u"ط", u"", u"ا",
+                                                                   u"", u"ب", u""}));
             EXPECT_EQ(box(1).Items().Count(), 44);
             EXPECT_EQ(box(1).Items()[1], u"-");
             EXPECT_EQ(box(1).Items()[38], u"همزه");
@@ -309,9 +318,7 @@ TEST_F(LetterEditorTest, EveryLetterDeletedReturnsEmptyAndStillRecordsTheLatinFo
 
 TEST_F(LetterEditorTest, AnyChangeTurnsHyphensIntoVirtualSpacesAndDropsBlanks) {
     TscriptedUser user;
-    user.look([&](TForm&) { EXPECT_EQ(shownBoxes(), 6); })
-        .pick("ComboBox1", 1)
-        .click("okButton");
+    user.look([&](TForm&) { EXPECT_EQ(shownBoxes(), 6); }).pick("ComboBox1", 1).click("okButton");
     EXPECT_EQ(launch(user, u"می-ر و", u""), u"مای\u200Cرو");
 }
 

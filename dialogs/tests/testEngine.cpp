@@ -4,8 +4,7 @@
 
 namespace tolvirak::testing {
 
-TtestEngine::TtestEngine(
-    const std::vector<std::pair<std::u16string, std::u16string>>& dictionary)
+TtestEngine::TtestEngine(const std::vector<std::pair<std::u16string, std::u16string>>& dictionary)
     : files(folder.path() / "appdata") {
     std::filesystem::create_directory(folder.path() / "appdata");
     folder.write("combined.txt", combinedFileOf(dictionary));
@@ -13,8 +12,8 @@ TtestEngine::TtestEngine(
 }
 
 std::string TtestEngine::userCorrectionFile() const {
-    const std::filesystem::path file = std::filesystem::path("appdata") / "Tolvirak Common" /
-                                       "usercorrections.txt";
+    const std::filesystem::path file =
+        std::filesystem::path("appdata") / "Tolvirak Common" / "usercorrections.txt";
     if (!std::filesystem::exists(folder.path() / file)) {
         return "";
     }

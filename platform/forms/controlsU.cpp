@@ -310,7 +310,8 @@ TPanel::TPanel(TComponent* owner) : TWinControl(owner) {}
 
 void TImage::setPicture(TPicture value) {
     if (value.Width < 0 || value.Height < 0 ||
-        value.pixels.size() != static_cast<std::size_t>(value.Width) * static_cast<std::size_t>(value.Height)) {
+        value.pixels.size() !=
+            static_cast<std::size_t>(value.Width) * static_cast<std::size_t>(value.Height)) {
         throw EformError("Picture of " + std::to_string(value.Width) + " x " +
                          std::to_string(value.Height) + " pixels given " +
                          std::to_string(value.pixels.size()) + " pixels for \"" + Name() + "\"");

@@ -96,7 +96,9 @@ private:
 class TStrings {
 public:
     int Count() const { return static_cast<int>(strings.size()); }
-    const std::u16string& Strings(int index) const { return strings.at(static_cast<std::size_t>(index)); }
+    const std::u16string& Strings(int index) const {
+        return strings.at(static_cast<std::size_t>(index));
+    }
     const std::u16string& operator[](int index) const { return Strings(index); }
     void Add(std::u16string value);
     void Clear();

@@ -50,7 +50,9 @@ public:
     const std::string& Name() const { return name; }
     void setName(std::string value) { name = std::move(value); }
     int ComponentCount() const { return static_cast<int>(components.size()); }
-    TComponent* Components(int index) const { return components.at(static_cast<std::size_t>(index)); }
+    TComponent* Components(int index) const {
+        return components.at(static_cast<std::size_t>(index));
+    }
     // The owned component of that name (not searched deeper), or nullptr.
     TComponent* FindComponent(std::string_view componentName) const;
 
@@ -165,9 +167,15 @@ public:
     bool ParentFont() const { return parentFont; }
 
     TColor Color() const { return color; }
-    void setColor(TColor value) { color = value; notify(TcontrolChange::other); }
+    void setColor(TColor value) {
+        color = value;
+        notify(TcontrolChange::other);
+    }
     TBiDiMode BiDiMode() const { return biDiMode; }
-    void setBiDiMode(TBiDiMode value) { biDiMode = value; notify(TcontrolChange::other); }
+    void setBiDiMode(TBiDiMode value) {
+        biDiMode = value;
+        notify(TcontrolChange::other);
+    }
     TAnchors Anchors() const { return anchors; }
     void setAnchors(TAnchors value) { anchors = value; }
     TAlign Align() const { return align; }

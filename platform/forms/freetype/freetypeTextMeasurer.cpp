@@ -6,11 +6,10 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <hb-ft.h>
-#include <hb.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <hb-ft.h>
+#include <hb.h>
 #include <string>
 
 #ifndef TOLVIRAK_MEASURING_FONT

@@ -3,8 +3,8 @@
 #include "controlsU.h"
 #include "platformTextMeasurerU.h"
 
-#include <utf8.h>
 #include <iterator>
+#include <utf8.h>
 
 namespace tolvirak {
 
@@ -58,7 +58,8 @@ TscriptedUser& TscriptedUser::add(std::string description,
 TscriptedUser& TscriptedUser::pick(std::string comboBox, int index) {
     return add("pick " + std::to_string(index) + " in " + comboBox,
                [comboBox, index](TForm& form, const std::string& step) {
-                   require(findControl<TComboBox>(form, step, comboBox).userPicks(index), form, step);
+                   require(findControl<TComboBox>(form, step, comboBox).userPicks(index), form,
+                           step);
                });
 }
 
@@ -159,13 +160,10 @@ void TheadlessToolkit::addModalUser(TscriptedUser user) {
 
 TframeExtent TheadlessToolkit::frameExtent(TFormBorderStyle style, TBorderIcons) const {
     switch (style) {
-    case TFormBorderStyle::bsNone:
-        return {};
-    case TFormBorderStyle::bsSizeable:
-        return {8, 31, 8, 8};
+    case TFormBorderStyle::bsNone: return {};
+    case TFormBorderStyle::bsSizeable: return {8, 31, 8, 8};
     case TFormBorderStyle::bsSingle:
-    case TFormBorderStyle::bsDialog:
-        break;
+    case TFormBorderStyle::bsDialog: break;
     }
     return {3, 26, 3, 3};
 }

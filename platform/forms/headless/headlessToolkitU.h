@@ -58,7 +58,8 @@ private:
         std::string description;
         std::function<void(TForm&, const std::string&)> act;
     };
-    TscriptedUser& add(std::string description, std::function<void(TForm&, const std::string&)> act);
+    TscriptedUser& add(std::string description,
+                       std::function<void(TForm&, const std::string&)> act);
     std::vector<Tstep> steps;
 };
 

@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,22 +24,29 @@ public:
         setClientSize(300, 200);
         okButton = make<TButton>("okButton", this, 200, 160, 75, 25);
         okButton->setModalResult(mrOk);
-        okButton->OnClick = [this](TObject*) { log.push_back("ok sees " + std::to_string(ModalResult())); };
+        okButton->OnClick = [this](TObject*) {
+            log.push_back("ok sees " + std::to_string(ModalResult()));
+        };
         cancelButton = make<TButton>("cancelButton", this, 100, 160, 75, 25);
         cancelButton->setModalResult(mrCancel);
         cancelButton->setCancel(true);
         checkBox = make<TCheckBox>("checkBox", this, 10, 130, 80, 17);
-        checkBox->OnClick = [this](TObject*) { log.push_back(checkBox->Checked() ? "ticked" : "cleared"); };
+        checkBox->OnClick = [this](TObject*) {
+            log.push_back(checkBox->Checked() ? "ticked" : "cleared");
+        };
         panel = make<TPanel>("panel", this, 0, 50, 300, 40);
         panel->setAnchors({.akLeft = true, .akTop = true, .akRight = true, .akBottom = false});
         rightButton = make<TButton>("rightButton", this, 250, 10, 40, 25);
-        rightButton->setAnchors({.akLeft = false, .akTop = true, .akRight = true, .akBottom = true});
+        rightButton->setAnchors(
+            {.akLeft = false, .akTop = true, .akRight = true, .akBottom = true});
         comboBox = make<TComboBox>("comboBox", panel, 10, 5, 60, 0);
         comboBox->setItemHeight(20);
         for (const auto* entry : {u"a", u"b", u"c"}) {
             comboBox->Items().Add(entry);
         }
-        comboBox->OnChange = [this](TObject*) { log.push_back("change " + std::to_string(comboBox->ItemIndex())); };
+        comboBox->OnChange = [this](TObject*) {
+            log.push_back("change " + std::to_string(comboBox->ItemIndex()));
+        };
         comboBox->OnDropDown = [this](TObject*) { log.push_back("drop down"); };
         comboBox->OnCloseUp = [this](TObject*) { log.push_back("close up"); };
         edit = make<TEdit>("edit", this, 10, 100, 80, 21);
@@ -50,7 +56,8 @@ public:
     }
 
     template <typename Tcontrol>
-    Tcontrol* make(const char* name, TWinControl* parent, int left, int top, int width, int height) {
+    Tcontrol* make(const char* name, TWinControl* parent, int left, int top, int width,
+                   int height) {
         auto* control = new Tcontrol(this);
         control->setName(name);
         control->setParent(parent);
@@ -154,7 +161,8 @@ TEST_F(FormsTest, EnterPressesTheFocusedButtonElseTheDefaultButton) {
     form->setActiveControl(form->okButton);
     EXPECT_EQ(play(TscriptedUser().press(TformKey::enter)), mrOk);
     // A click moves the focus to the check box; with no default button Enter does nothing.
-    EXPECT_THROW(play(TscriptedUser().click("checkBox").press(TformKey::enter)), EscriptedUserError);
+    EXPECT_THROW(play(TscriptedUser().click("checkBox").press(TformKey::enter)),
+                 EscriptedUserError);
     form->okButton->setDefault(true);
     EXPECT_EQ(play(TscriptedUser().click("checkBox").press(TformKey::enter)), mrOk);
 }

@@ -3,9 +3,8 @@
 
 #include "platformTextMeasurerU.h"
 
-#include <windows.h>
-
 #include <string>
+#include <windows.h>
 
 namespace tolvirak {
 
@@ -24,11 +23,10 @@ public:
 
     TtextExtent textExtent(const TFont& font, std::u16string_view text) override {
         const std::wstring face(font.Name.begin(), font.Name.end());
-        HFONT handle = CreateFontW(-font.pixelHeight(), 0, 0, 0,
-                                   font.Style.bold ? FW_BOLD : FW_NORMAL, font.Style.italic,
-                                   font.Style.underline, FALSE, DEFAULT_CHARSET,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   DEFAULT_PITCH, face.c_str());
+        HFONT handle = CreateFontW(
+            -font.pixelHeight(), 0, 0, 0, font.Style.bold ? FW_BOLD : FW_NORMAL, font.Style.italic,
+            font.Style.underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+            DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
         if (handle == nullptr) {
             throw EformError("Cannot create a font to measure text");
         }
