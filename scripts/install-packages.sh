@@ -11,7 +11,8 @@ packages=()
 for group in "$@"; do
     case "$group" in
     build)
-        packages+=(cmake g++ make googletest libbenchmark-dev libutfcpp-dev unicode-data python3)
+        packages+=(cmake g++ make pkg-config googletest libbenchmark-dev libutfcpp-dev unicode-data python3
+                   libfreetype-dev libharfbuzz-dev fonts-dejavu-core)
         ;;
     windows)
         # Only the 64-bit Wine: with wine32 installed every wine command fails here.
