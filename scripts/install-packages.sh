@@ -1,9 +1,30 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a task needs, skipping those already present.
 #   install-packages.sh build     native build and tests
+#   install-packages.sh windows   cross build for Windows and its tests under Wine
+# Several groups may be given at once.
 set -euo pipefail
 
-packages=(cmake g++ make googletest libbenchmark-dev libutfcpp-dev unicode-data python3)
+[ $# -gt 0 ] || { echo "usage: $0 build|windows..." >&2; exit 2; }
+
+packages=()
+for group in "$@"; do
+    case "$group" in
+    build)
+        packages+=(cmake g++ make pkg-config googletest libbenchmark-dev libutfcpp-dev unicode-data python3
+                   libfreetype-dev libharfbuzz-dev fonts-dejavu-core)
+        ;;
+    windows)
+        # Only the 64-bit Wine: with wine32 installed every wine command fails here.
+        packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
+                   libwine-dev wine wine64 fonts-wine xvfb imagemagick)
+        ;;
+    *)
+        echo "$0: unknown package group \"$group\"" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

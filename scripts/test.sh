@@ -1,10 +1,82 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for the build and runs the whole test suite.
+# Sets up a Debian 12 machine and runs the whole test suite: the native build,
+# then the Windows x86_64 cross build with its tests under Wine, then a compile
+# of the engine for 32-bit Windows. Build folders are reused when present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-packages.sh build
-jobs=$(nproc 2>/dev/null || echo 2)
+root=$PWD
+scripts/install-packages.sh build windows
 
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 4 ] && jobs=4
+
+step() { printf '\n== %s\n' "$*" >&2; }
+trap 'echo "scripts/test.sh: failed (exit $?) at line $LINENO: $BASH_COMMAND" >&2' ERR
+
+step "Native build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+step "Windows x86_64 build"
+cmake -S . -B build-win -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
+    -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF
+cmake --build build-win -j "$jobs"
+
+step "Windows x86_64 tests under Wine"
+# Wine keeps everything inside build-win: its prefix, and a home of its own for
+# what it writes beside the prefix (menus, desktop links, sound settings).
+export WINEPREFIX="$root/build-win/.wine" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+wineHome="$root/build-win/wine-home"
+export HOME="$wineHome" XDG_CONFIG_HOME="$wineHome/.config" XDG_DATA_HOME="$wineHome/.local/share"
+export XDG_CACHE_HOME="$wineHome/.cache" XDG_RUNTIME_DIR="$wineHome/run"
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$wineHome"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+# Stops this prefix's server (waiting for it to go) and removes the socket
+# folder that Debian's Wine keeps in /tmp under a name the prefix records.
+stopWine() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+    local name
+    name=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
+    if [[ $name =~ ^wine-[A-Za-z0-9]+$ ]]; then
+        rm -rf "${TMPDIR:-/tmp}/$name"
+    fi
+}
+# A server left by an interrupted run would make "wineserver -p" fail, and a
+# prefix it left half made is made again.
+stopWine
+ready="$WINEPREFIX/.tolvirak-ready"
+[ -e "$ready" ] || rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+trap stopWine EXIT
+# Persistent, so that each test program starts fast; its output goes to a file,
+# as an inherited pipe would keep ctest waiting.
+wineLog="$root/build-win/wine.log"
+wineserver -p </dev/null >"$wineLog" 2>&1 || { cat "$wineLog" >&2; false; }
+wineboot -i </dev/null >>"$wineLog" 2>&1 || { cat "$wineLog" >&2; false; }
+if [ ! -e "$ready" ]; then
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    touch "$ready"
+fi
+ctest --test-dir build-win --output-on-failure --no-tests=error --timeout 600 -j "$jobs"
+stopWine
+trap - EXIT
+
+step "Windows i686 engine build"
+cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
+    -DTOLVIRAK_BUILD_TESTS=OFF -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF
+cmake --build build-win32 -j "$jobs" --target tolvirak_engine
+library=build-win32/engine/libtolvirak_engine.a
+formats=$(i686-w64-mingw32-objdump -f "$library" | sed -n 's/.*file format //p' | sort -u)
+if [ "$formats" != "pe-i386" ]; then
+    echo "$library: expected only pe-i386 objects, found: ${formats:-none}" >&2
+    exit 1
+fi
+
+step "All tests passed"

@@ -1,6 +1,7 @@
 // File access on Windows, through the wide-character Win32 calls.
 #include "fileSystemU.h"
 
+#include <algorithm>
 #include <windows.h>
 
 namespace tolvirak {
@@ -103,6 +104,10 @@ public:
             DWORD count = 0;
             if (!WriteFile(file.get(), bytes.data() + written, chunk, &count, nullptr)) {
                 throw EfileError(describe("Cannot write file", path, GetLastError()), path);
+            }
+            if (count == 0) {
+                throw EfileError("Cannot write file \"" + displayPath(path) + "\": nothing written",
+                                 path);
             }
             written += count;
         }

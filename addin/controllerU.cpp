@@ -1,0 +1,251 @@
+#include "controllerU.h"
+
+#include "letterEditorU.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tolvirak {
+namespace {
+
+constexpr int commandBarAlternativesIndex = 2;
+
+// Sets a flag for the lifetime of the object and clears it on every path.
+class TflagGuard {
+public:
+    explicit TflagGuard(bool& flag) : flag(flag) { flag = true; }
+    ~TflagGuard() { flag = false; }
+    TflagGuard(const TflagGuard&) = delete;
+    TflagGuard& operator=(const TflagGuard&) = delete;
+
+private:
+    bool& flag;
+};
+
+bool isTrimmed(char16_t unit) {
+    return unit <= u' ';
+}
+
+} // namespace
+
+TCorrectionForWord::TCorrectionForWord(TadxCOMAddInModule& addinModule,
+                                       TalternativeWordsManager& alternativeWordsManager,
+                                       std::u16string dropDownId, std::u16string latinEditorId,
+                                       std::u16string latinEditorButtonId,
+                                       std::u16string letterEditButtonId,
+                                       TadxCommandBar* commandBar)
+    : addinModule(addinModule), timer(new TTimer(&addinModule)),
+      alternativeWordsManager(alternativeWordsManager), dropDownId(std::move(dropDownId)),
+      latinEditorId(std::move(latinEditorId)), latinEditorButtonId(std::move(latinEditorButtonId)),
+      letterEditButtonId(std::move(letterEditButtonId)), commandBar(commandBar),
+      itemIdSource(std::random_device{}()) {
+    timer->setEnabled(false);
+    timer->setInterval(200);
+    timer->OnTimer = [this](TObject* sender) { onSelectionTimer(sender); };
+    ribbonControl<TadxRibbonDropDown>(this->dropDownId).OnChange = [this](TObject* sender) {
+        onDropDownChange(sender);
+    };
+    ribbonControl<TadxRibbonEditBox>(this->latinEditorId).OnChange = [this](TObject* sender) {
+        onLatinEditorChange(sender);
+    };
+}
+
+template <class Tcontrol> Tcontrol& TCorrectionForWord::ribbonControl(const std::u16string& id) {
+    auto* control = dynamic_cast<Tcontrol*>(addinModule.FindRibbonControl(id));
+    if (!control) {
+        throw std::logic_error("The ribbon has no control of the expected kind for an Id");
+    }
+    return *control;
+}
+
+TCorrectionForWord::TwordAtSelection
+TCorrectionForWord::wordAtSelection(TWordSelection& selection) {
+    TwordAtSelection result;
+    result.range = selection.Range();
+    result.range->Expand(wdWord);
+    const std::u16string text = result.range->Text();
+    const auto first = std::find_if_not(text.begin(), text.end(), isTrimmed);
+    const auto last =
+        std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), isTrimmed).base();
+    result.word.assign(first, last);
+    // What follows the word; blanks in front of it are not carried behind it.
+    result.trailing.assign(last, text.end());
+    return result;
+}
+
+bool TCorrectionForWord::textContainsFarsiLetters(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t unit) {
+        return farsiLetters.find(unit) != std::u16string_view::npos;
+    });
+}
+
+void TCorrectionForWord::resetTimePassedFromLastSelectionChange() {
+    timePassedFromLastSelectionChange = 0;
+    timer->setEnabled(true);
+}
+
+void TCorrectionForWord::onSelectionTimer(TObject*) {
+    timePassedFromLastSelectionChange += static_cast<std::int32_t>(timer->Interval());
+    if (timePassedFromLastSelectionChange <= 500 || !addinModule.WordApp()) {
+        return;
+    }
+    auto& dropDown = ribbonControl<TadxRibbonDropDown>(dropDownId);
+    auto& latinEditor = ribbonControl<TadxRibbonEditBox>(latinEditorId);
+    auto& latinEditorButton = ribbonControl<TadxRibbonControl>(latinEditorButtonId);
+    auto& letterEditButton = ribbonControl<TadxRibbonControl>(letterEditButtonId);
+    try {
+        refresh(dropDown, latinEditor, latinEditorButton, letterEditButton);
+    } catch (...) {
+        // A failing refresh ends here; the timer stops like after a refresh.
+        timer->setEnabled(false);
+    }
+}
+
+void TCorrectionForWord::refresh(TadxRibbonDropDown& dropDown, TadxRibbonEditBox& latinEditor,
+                                 TadxRibbonControl& latinEditorButton,
+                                 TadxRibbonControl& letterEditButton) {
+    const auto selection = addinModule.WordApp()->Selection();
+    if (!selection) {
+        timer->setEnabled(false);
+        return;
+    }
+    const auto current = wordAtSelection(*selection);
+    if (!textContainsFarsiLetters(current.word)) {
+        dropDown.Items().Item(dropDown.SelectedItemIndex()).Caption.clear();
+        dropDown.setEnabled(false);
+        {
+            TflagGuard writing(updatingLatinBoxTextInProgress);
+            latinEditor.setText(u" ");
+        }
+        latinEditor.setEnabled(false);
+        latinEditorButton.setEnabled(false);
+        letterEditButton.setEnabled(false);
+        return; // the timer keeps polling
+    }
+    letterEditButton.setEnabled(true);
+    originalFarsiWordToBeCorrected = current.word;
+    extraStringAfterSelectedWord = current.trailing;
+    if (current.word != dropDown.Items()[0].Caption) {
+        TflagGuard rebuilding(updatingDropDownItemsInProgress);
+        dropDown.Items().Clear();
+        dropDown.Items().Add(u"randomIDdjghduh", current.word);
+        dropDown.setSelectedItemIndex(0);
+        const TstringList alternatives =
+            alternativeWordsManager.alternativeFarsiWords(current.word);
+        dropDown.setEnabled(!alternatives.empty());
+        std::uniform_int_distribution<int> itemNumber(0, 999999);
+        for (const auto& alternative : alternatives) {
+            const auto number = std::to_string(itemNumber(itemIdSource));
+            dropDown.Items().Add(
+                u"adxRibbonItem_hjklh" + std::u16string(number.begin(), number.end()), alternative);
+        }
+        dropDown.setSelectedItemIndex(0);
+        if (commandBar) {
+            auto& list = dynamic_cast<TadxCommandBarDropDownList&>(
+                *commandBar->Controls(commandBarAlternativesIndex));
+            list.setItems(alternatives);
+            list.Insert(0, current.word);
+            list.setListIndex(1);
+        }
+        const std::u16string latin = engine().latinFromFarsiWord(current.word);
+        latinEditor.setEnabled(!latin.empty());
+        latinEditorButton.setEnabled(latinEditor.Enabled());
+        TflagGuard writing(updatingLatinBoxTextInProgress);
+        latinEditor.setText(latin);
+    }
+    timer->setEnabled(false);
+}
+
+void TCorrectionForWord::onDropDownChange(TObject*) {
+    auto& dropDown = ribbonControl<TadxRibbonDropDown>(dropDownId);
+    onAlternativeWordsDropDownChange(dropDown.Items()[dropDown.SelectedItemIndex()].Caption);
+}
+
+void TCorrectionForWord::onAlternativeWordsDropDownChange(const std::u16string& alternativeWord) {
+    if (updatingDropDownItemsInProgress) {
+        return;
+    }
+    // The user list first: the session call then moves the replaced word's
+    // reverse line to the new word.
+    engine().addOrUpdateWordConversionToUserLatinToFarsiList(u"", alternativeWord,
+                                                             originalFarsiWordToBeCorrected);
+    engine().addOrUpdateWordConversionToSessionLatinToFarsiList(u"", alternativeWord,
+                                                                originalFarsiWordToBeCorrected);
+    const auto application = addinModule.WordApp();
+    const auto selection = application ? application->Selection() : nullptr;
+    if (!selection) {
+        return;
+    }
+    const auto current = wordAtSelection(*selection);
+    current.range->Select();
+    current.range->setText(alternativeWord + extraStringAfterSelectedWord);
+    current.range->Select();
+    selection->Collapse(wdCollapseEnd);
+}
+
+void TCorrectionForWord::onLatinEditorChange(TObject*) {
+    if (updatingLatinBoxTextInProgress) {
+        return;
+    }
+    const auto application = addinModule.WordApp();
+    const auto selection = application ? application->Selection() : nullptr;
+    if (!selection) {
+        return;
+    }
+    const auto current = wordAtSelection(*selection);
+    current.range->Select();
+    const auto& latin = ribbonControl<TadxRibbonEditBox>(latinEditorId).Text();
+    current.range->setText(engine().farsiFromLatinWord(latin) + extraStringAfterSelectedWord);
+    current.range->Select();
+    selection->Collapse(wdCollapseEnd);
+    selection->setStart(selection->Start() - 1);
+    selection->setEnd(selection->End() - 1);
+}
+
+void TCorrectionForWord::editWordLetters() {
+    const auto application = addinModule.WordApp();
+    const auto selection = application ? application->Selection() : nullptr;
+    if (!selection) {
+        return;
+    }
+    const auto current = wordAtSelection(*selection);
+    const auto& word = current.range;
+    word->Select();
+    if (!textContainsFarsiLetters(word->Text())) {
+        return;
+    }
+    // The context windows stay inside the story, also near its start and end.
+    auto story = selection->Range();
+    story->Expand(wdStory);
+    const int storyStart = story->Start();
+    const int storyEnd = story->End();
+
+    std::u16string before;
+    if (word->Start() >= 2) {
+        auto range = selection->Range();
+        range->setStart(std::max(storyStart, word->Start() - 11));
+        range->setEnd(word->Start() - 1);
+        range->Expand(wdWord);
+        before = range->Text();
+    }
+    std::u16string after;
+    {
+        auto range = selection->Range();
+        range->setStart(std::min(storyEnd, selection->Range()->End() + 1));
+        range->setEnd(std::min(storyEnd, range->Start() + 10));
+        range->Expand(wdWord);
+        after = range->Text();
+    }
+
+    const auto form = std::make_unique<TletterEditorForm>(&addinModule, addinModule.formToolkit());
+    const std::u16string result = form->launchLetterEditor(
+        current.word, engine().latinFromFarsiWord(current.word), before, after, engine());
+    if (!result.empty()) {
+        word->Select();
+        word->setText(result + current.trailing);
+    }
+    word->Select();
+    selection->Collapse(wdCollapseEnd);
+}
+
+} // namespace tolvirak

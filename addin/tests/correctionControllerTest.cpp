@@ -1,0 +1,317 @@
+#include "controllerU.h"
+#include "headlessToolkitU.h"
+#include "letterEditorU.h"
+#include "temporaryFolder.h"
+#include "testEngine.h"
+#include "textU.h"
+#include "wordSim.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvirak {
+namespace {
+
+using testing::TtemporaryFolder;
+using testing::TtestEngine;
+
+const std::u16string salam = u"\u0633\u0644\u0627\u0645";    // سلام
+const std::u16string salamSad = u"\u0635\u0644\u0627\u0645"; // صلام
+const std::u16string saalem = u"\u0633\u0627\u0644\u0645";   // سالم
+const std::u16string donya = u"\u062F\u0646\u06CC\u0627";    // دنیا
+
+// The add-in module with the correction controls as the ribbon starts with
+// them, the stand-in Word connected, and a manual clock.
+class CorrectionController : public ::testing::Test {
+protected:
+    TmanualEventLoop loop;
+    TcurrentEventLoop currentLoop{loop};
+    TheadlessToolkit toolkit;
+    TtestEngine testEngine{{{u"salam", salam}, {u"donya", donya}}};
+    TtemporaryFolder library;
+    std::unique_ptr<TalternativeWordsManager> alternatives;
+    TadxCOMAddInModule module{&toolkit};
+    TadxRibbonDropDown& dropDown =
+        module.addRibbonControl<TadxRibbonDropDown>(u"alternativeWordsAdxRibbonDropDown");
+    TadxRibbonEditBox& latinEdit =
+        module.addRibbonControl<TadxRibbonEditBox>(u"editLatinAdxRibbonEdit");
+    TadxRibbonButton& latinButton = module.addRibbonControl<TadxRibbonButton>(u"editLatinButton");
+    TadxRibbonButton& lettersButton =
+        module.addRibbonControl<TadxRibbonButton>(u"editLettersAdxRibbonButton");
+    TadxCommandBar* commandBar = new TadxCommandBar(&module);
+    TadxCommandBarDropDownList* barList = nullptr;
+    std::shared_ptr<TwordSim> word = std::make_shared<TwordSim>();
+    std::unique_ptr<TCorrectionForWord> correction;
+
+    CorrectionController() {
+        TwordList hash;
+        hash.Add(hashKeyFromFarsiWord(salam) + u"=" + salam + u" " + salamSad + u", " + saalem);
+        library.write("hash.txt", hash.SaveToBuffer());
+        alternatives = std::make_unique<TalternativeWordsManager>(testEngine.engine(),
+                                                                  library.withSeparator());
+
+        dropDown.Items().Add(u"adxRibbonItem43B587C2B6B647FEA99D8A76FA17B650", u"");
+        dropDown.Items().Add(u"adxRibbonItemF8EF309C73F74B32BA0AE25F7E58D10B", u"adxRibbonItem2");
+        dropDown.Items().Add(u"adxRibbonItemA00D389275314A0DBE07777E615FDC8E", u"adxRibbonItem3");
+        dropDown.setEnabled(false);
+        latinEdit.setEnabled(false);
+        latinButton.setEnabled(false);
+        commandBar->addControl<TadxCommandBarButton>(module);
+        commandBar->addControl<TadxCommandBarButton>(module);
+        barList = &commandBar->addControl<TadxCommandBarDropDownList>(module);
+        barList->setItems({u"design 1", u"design 2"});
+
+        correction = std::make_unique<TCorrectionForWord>(
+            module, *alternatives, u"alternativeWordsAdxRibbonDropDown", u"editLatinAdxRibbonEdit",
+            u"editLatinButton", u"editLettersAdxRibbonButton", commandBar);
+        module.connect(word);
+        word->setSelectionChangeHandler(
+            [this] { correction->resetTimePassedFromLastSelectionChange(); });
+    }
+
+    std::u16string text() { return word->activeDocument().text(); }
+    std::vector<std::u16string> captions() const {
+        std::vector<std::u16string> result;
+        for (const auto& item : dropDown.Items().all()) {
+            result.push_back(item.Caption);
+        }
+        return result;
+    }
+    // The document, with the caret inside its first word, rested for a refresh.
+    void showDocument(std::u16string_view documentText, int caret = 1) {
+        word->newDocument(documentText);
+        word->userSelect(caret, caret);
+        loop.advance(600);
+    }
+};
+
+TEST_F(CorrectionController, RefreshesAtTheThirdTickAfterTheLastChange) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    word->newDocument(salam + u" " + donya);
+    word->userSelect(1, 1);
+    loop.advance(400);
+    EXPECT_EQ(dropDown.Items()[0].Caption, u""); // the ticks at 200 and 400 only count
+    loop.advance(100);
+    word->userSelect(2, 2); // at 500, while the timer runs: the count starts anew
+    loop.advance(499);      // ticks at 600 and 800 count 200 and 400
+    EXPECT_EQ(dropDown.Items()[0].Caption, u"");
+    loop.advance(1); // the timer kept its period: 600 at 1000, 500 ms after the change
+    EXPECT_EQ(dropDown.Items()[0].Caption, salam);
+    EXPECT_EQ(loop.runningTimers(), 0u);
+}
+
+TEST_F(CorrectionController, PersianWordFillsTheControls) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    showDocument(salam + u" " + donya);
+    EXPECT_EQ(captions(), (std::vector<std::u16string>{salam, salamSad, saalem}));
+    EXPECT_EQ(dropDown.Items()[0].Id, u"randomIDdjghduh");
+    EXPECT_TRUE(dropDown.Items()[1].Id.starts_with(u"adxRibbonItem_hjklh"));
+    EXPECT_EQ(dropDown.SelectedItemIndex(), 0);
+    EXPECT_TRUE(dropDown.Enabled());
+    EXPECT_EQ(latinEdit.Text(), u"salam");
+    EXPECT_TRUE(latinEdit.Enabled());
+    EXPECT_TRUE(latinButton.Enabled());
+    EXPECT_TRUE(lettersButton.Enabled());
+    EXPECT_EQ(barList->Items(), (std::vector<std::u16string>{salam, salamSad, saalem}));
+    EXPECT_EQ(barList->ListIndex(), 1);
+    EXPECT_EQ(barList->Text(), salam);
+    EXPECT_EQ(loop.runningTimers(), 0u);
+}
+
+TEST_F(CorrectionController, WordWithoutAlternativesOrLatinForm) {
+    showDocument(donya + u" x");
+    EXPECT_EQ(captions(), (std::vector<std::u16string>{donya}));
+    EXPECT_FALSE(dropDown.Enabled());
+    EXPECT_EQ(barList->Items(), (std::vector<std::u16string>{donya}));
+    EXPECT_EQ(latinEdit.Text(), u"");
+    EXPECT_FALSE(latinEdit.Enabled());
+    EXPECT_FALSE(latinButton.Enabled());
+}
+
+// Arabic yeh and kaf, Latin letters, digits: no Persian letter.
+TEST_F(CorrectionController, WordWithoutPersianLetterClearsAndKeepsPolling) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    showDocument(salam + u" \u064A\u0643 salam 12\r");
+    ASSERT_EQ(dropDown.Items()[0].Caption, salam);
+    for (const int caret : {6, 15, 9}) {
+        SCOPED_TRACE(caret);
+        word->userSelect(caret, caret);
+        loop.advance(600);
+        EXPECT_EQ(dropDown.Items()[0].Caption, u"");
+        EXPECT_FALSE(dropDown.Enabled());
+        EXPECT_EQ(latinEdit.Text(), u" ");
+        EXPECT_FALSE(latinEdit.Enabled());
+        EXPECT_FALSE(latinButton.Enabled());
+        EXPECT_FALSE(lettersButton.Enabled());
+        EXPECT_EQ(barList->Items().front(), salam); // the command bar keeps its list
+        EXPECT_EQ(loop.runningTimers(), 1u);
+    }
+    // A later tick on a Persian word refreshes without a selection change.
+    word->activeDocument().Range(8, 13)->setText(donya + u" ");
+    loop.advance(200);
+    EXPECT_EQ(dropDown.Items()[0].Caption, donya);
+    EXPECT_EQ(loop.runningTimers(), 0u);
+}
+
+TEST_F(CorrectionController, SameWordRebuildsNothing) {
+    showDocument(donya + u" " + donya);
+    const int redraws = dropDown.redrawCount();
+    lettersButton.setEnabled(false);
+    word->userSelect(6, 6);
+    loop.advance(600);
+    EXPECT_EQ(dropDown.redrawCount(), redraws);
+    EXPECT_TRUE(lettersButton.Enabled());
+}
+
+TEST_F(CorrectionController, NoSelectionChangesNothingAndStopsTheTimer) {
+    showDocument(donya);
+    word->userSelect(2, 2);
+    word->setDocumentWindowOpen(false);
+    lettersButton.setEnabled(false);
+    loop.advance(600);
+    EXPECT_FALSE(lettersButton.Enabled());
+    EXPECT_EQ(loop.runningTimers(), 0u);
+}
+
+TEST_F(CorrectionController, NothingBeforeWordConnects) {
+    module.disconnect();
+    word->newDocument(donya);
+    correction->resetTimePassedFromLastSelectionChange();
+    loop.advance(2000);
+    EXPECT_EQ(dropDown.Items()[0].Caption, u"");
+    EXPECT_EQ(loop.runningTimers(), 1u);
+}
+
+TEST_F(CorrectionController, PickRecordsInTheUserListThenTheSessionAndReplaces) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    showDocument(salam + u" " + donya);
+    EXPECT_TRUE(dropDown.userPicks(1));
+    EXPECT_EQ(text(), salamSad + u" " + donya + u"\r");
+    EXPECT_EQ(word->Selection()->Start(), 5);
+    EXPECT_EQ(word->Selection()->End(), 5);
+    EXPECT_EQ(testEngine.userCorrectionFile(),
+              "\xEF\xBB\xBFsalam=" + encodeUtf8(salamSad) + "\r\n");
+    EXPECT_EQ(testEngine.engine().farsiFromLatinWord(u"salam"), salamSad);
+    EXPECT_EQ(testEngine.engine().latinFromFarsiWord(salamSad), u"salam");
+}
+
+TEST_F(CorrectionController, PickFromTheCommandBarList) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    showDocument(salam + u" " + donya);
+    barList->OnChange = [this](TObject*) {
+        correction->onAlternativeWordsDropDownChange(barList->Text());
+    };
+    EXPECT_TRUE(barList->userChooses(3));
+    EXPECT_EQ(text(), saalem + u" " + donya + u"\r");
+}
+
+TEST_F(CorrectionController, PickForWordWithoutLatinFormReplacesAndRecordsNothing) {
+    TwordList hash;
+    showDocument(salam + u" x");
+    EXPECT_TRUE(dropDown.userPicks(2));
+    EXPECT_EQ(text(), saalem + u" x\r");
+    EXPECT_EQ(testEngine.userCorrectionFile(), "");
+}
+
+TEST_F(CorrectionController, LatinChangeReplacesTheWordAndLeavesTheCaretBehindIt) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    showDocument(salam + u" " + donya);
+    EXPECT_TRUE(latinEdit.userEntersText(u"donya"));
+    EXPECT_EQ(text(), donya + u" " + donya + u"\r");
+    EXPECT_EQ(word->Selection()->Start(), 4);
+    EXPECT_EQ(word->Selection()->End(), 4);
+    EXPECT_EQ(testEngine.userCorrectionFile(), "");
+}
+
+TEST_F(CorrectionController, LatinChangeWithoutTrailingBlank) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    showDocument(salam + u".");
+    EXPECT_TRUE(latinEdit.userEntersText(u"donya"));
+    EXPECT_EQ(text(), donya + u".\r");
+    EXPECT_EQ(word->Selection()->Start(), 3); // before the new word's last letter
+}
+
+// A refresh that fails halfway leaves no guard set: picks work afterwards.
+TEST_F(CorrectionController, FailedRefreshClearsTheGuards) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    auto* shortBar = new TadxCommandBar(&module); // lacks the list at index 2
+    TCorrectionForWord failing(module, *alternatives, u"alternativeWordsAdxRibbonDropDown",
+                               u"editLatinAdxRibbonEdit", u"editLatinButton",
+                               u"editLettersAdxRibbonButton", shortBar);
+    word->newDocument(salam + u" " + donya);
+    word->setSelectionChangeHandler([&] { failing.resetTimePassedFromLastSelectionChange(); });
+    word->userSelect(1, 1);
+    loop.advance(600);
+    EXPECT_EQ(dropDown.Items()[0].Caption, salam); // rebuilt up to the command bar
+    EXPECT_EQ(loop.runningTimers(), 0u);
+    failing.onAlternativeWordsDropDownChange(salamSad);
+    EXPECT_EQ(text(), salamSad + u" " + donya + u"\r");
+}
+
+TEST_F(CorrectionController, FailedWordCallDuringRefreshIsDropped) {
+    word->newDocument(donya);
+    word->refuseCalls("Range.Expand");
+    word->userSelect(1, 1);
+    loop.advance(600);
+    EXPECT_EQ(loop.runningTimers(), 0u);
+    EXPECT_EQ(dropDown.Items()[0].Caption, u"");
+}
+
+class LetterEditing : public CorrectionController {
+protected:
+    std::vector<std::u16string> contexts;
+    // A cancel that reads the context labels first.
+    TscriptedUser okReadingContexts() {
+        return TscriptedUser()
+            .look([this](TForm& form) {
+                auto& editor = dynamic_cast<TletterEditorForm&>(form);
+                contexts = {editor.farsiContextBeforeLabel->Caption(),
+                            editor.farsiContextAfterLabel->Caption()};
+            })
+            .click("cancelButton");
+    }
+};
+
+TEST_F(LetterEditing, OkWritesTheEditedWordAndCancelKeepsIt) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    word->newDocument(donya + u" " + salam + u" " + donya);
+    word->userSelect(6, 6);
+    toolkit.addModalUser(TscriptedUser().pick("ComboBox1", 1).click("okButton"));
+    correction->editWordLetters();
+    const auto edited = text();
+    EXPECT_NE(edited, donya + u" " + salam + u" " + donya + u"\r");
+    EXPECT_EQ(edited.substr(0, 5), donya + u" ");
+    EXPECT_TRUE(edited.ends_with(u" " + donya + u"\r"));
+    EXPECT_EQ(word->Selection()->Start(), 10); // behind the word's trailing blank
+
+    word->userSelect(6, 6);
+    toolkit.addModalUser(TscriptedUser().pick("ComboBox1", 2).click("cancelButton"));
+    correction->editWordLetters();
+    EXPECT_EQ(text(), edited);
+    EXPECT_EQ(word->Selection()->Start(), 10);
+    EXPECT_EQ(toolkit.modalUsersLeft(), 0u);
+}
+
+TEST_F(LetterEditing, ContextsNearTheEdgesOfTheDocument) {
+    word->newDocument(salam + u" " + donya);
+    word->userSelect(1, 1);
+    toolkit.addModalUser(okReadingContexts());
+    correction->editWordLetters(); // the word starts at 0: no context before
+    EXPECT_EQ(contexts, (std::vector<std::u16string>{u"", donya + u"\r"}));
+    EXPECT_EQ(text(), salam + u" " + donya + u"\r");
+    word->userSelect(7, 7);
+    toolkit.addModalUser(okReadingContexts());
+    correction->editWordLetters(); // both windows stay inside the document
+    EXPECT_EQ(contexts, (std::vector<std::u16string>{salam + u" ", u"\r"}));
+}
+
+TEST_F(LetterEditing, WordWithoutPersianLetterIsOnlySelected) {
+    word->newDocument(u"salam donya");
+    word->userSelect(1, 1);
+    correction->editWordLetters();
+    EXPECT_EQ(word->Selection()->Start(), 0);
+    EXPECT_EQ(word->Selection()->End(), 6);
+    EXPECT_EQ(toolkit.shownForms().size(), 0u);
+}
+
+} // namespace
+} // namespace tolvirak

@@ -1,0 +1,212 @@
+#pragma once
+// Word's object model as the add-in uses it, in the system's own terms: UTF-16
+// text, integer character positions, Word's constants under Word's names.
+//
+// Objects are handed out as shared pointers and live as long as somebody holds
+// them, as COM references do; a range is an object of its own that Word keeps
+// in place while the text around it changes. Every call that Word refuses
+// raises EwordCallRefused, as a refused automation call raises an error.
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace tolvirak {
+
+// WdUnits
+inline constexpr int wdWord = 2;
+inline constexpr int wdStory = 6;
+
+// WdCollapseDirection
+inline constexpr int wdCollapseEnd = 0;
+inline constexpr int wdCollapseStart = 1;
+
+// WdCursorType
+inline constexpr int wdCursorWait = 0;
+inline constexpr int wdCursorIBeam = 1;
+inline constexpr int wdCursorNormal = 2;
+inline constexpr int wdCursorNorthwestArrow = 3;
+
+// WdSaveFormat
+inline constexpr int wdFormatDocument = 0;
+inline constexpr int wdFormatTemplate = 1;
+inline constexpr int wdFormatText = 2;
+inline constexpr int wdFormatTextLineBreaks = 3;
+inline constexpr int wdFormatDOSText = 4;
+inline constexpr int wdFormatDOSTextLineBreaks = 5;
+inline constexpr int wdFormatRTF = 6;
+inline constexpr int wdFormatUnicodeText = 7;
+inline constexpr int wdFormatEncodedText = 7;
+inline constexpr int wdFormatHTML = 8;
+inline constexpr int wdFormatWebArchive = 9;
+inline constexpr int wdFormatFilteredHTML = 10;
+inline constexpr int wdFormatXML = 11;
+inline constexpr int wdFormatXMLDocument = 12;
+inline constexpr int wdFormatXMLDocumentMacroEnabled = 13;
+inline constexpr int wdFormatXMLTemplate = 14;
+inline constexpr int wdFormatXMLTemplateMacroEnabled = 15;
+inline constexpr int wdFormatDocumentDefault = 16;
+inline constexpr int wdFormatPDF = 17;
+inline constexpr int wdFormatXPS = 18;
+inline constexpr int wdFormatFlatXML = 19;
+inline constexpr int wdFormatFlatXMLMacroEnabled = 20;
+inline constexpr int wdFormatFlatXMLTemplate = 21;
+inline constexpr int wdFormatFlatXMLTemplateMacroEnabled = 22;
+inline constexpr int wdFormatOpenDocumentText = 23;
+inline constexpr int wdFormatStrictOpenXMLDocument = 24;
+
+// What Font.Size answers for a range whose characters differ in size.
+inline constexpr float wdUndefined = 9999999.0F;
+
+// The marker for an optional argument that is left out of a call (the
+// automation marker for a missing argument).
+inline constexpr std::nullopt_t wordOmitted = std::nullopt;
+
+// A call that Word refused. member names the call ("Range.setStart"), the
+// message also the value and why.
+class EwordCallRefused : public std::runtime_error {
+public:
+    EwordCallRefused(std::string member, const std::string& reason);
+    const std::string& member() const noexcept { return refusedMember; }
+
+private:
+    std::string refusedMember;
+};
+
+class TWordDocument;
+class TWordFont;
+class TWordRange;
+class TWordWords;
+
+// The character formatting of a range.
+class TWordFont {
+public:
+    virtual ~TWordFont();
+    // The font name; empty when the characters are in different fonts.
+    virtual std::u16string Name() = 0;
+    // Sets the font of every character of the range.
+    virtual void setName(const std::u16string& name) = 0;
+    // The size in points; wdUndefined when the characters differ in size.
+    virtual float Size() = 0;
+    // Makes every character one step of Word's size list larger.
+    virtual void Grow() = 0;
+};
+
+// The word units of a range, counted when asked, so always those of the
+// range's current extent.
+class TWordWords {
+public:
+    virtual ~TWordWords();
+    virtual int Count() = 0;
+    // The word unit at index, counting from 1, as a new range.
+    virtual std::shared_ptr<TWordRange> Item(int index) = 0;
+};
+
+// A stretch of one story of a document, [Start, End).
+class TWordRange {
+public:
+    virtual ~TWordRange();
+    virtual std::u16string Text() = 0;
+    // Replaces the range's text; the range then covers the new text.
+    virtual void setText(const std::u16string& text) = 0;
+    virtual int Start() = 0;
+    // A start past the end moves the end along.
+    virtual void setStart(int position) = 0;
+    virtual int End() = 0;
+    // An end before the start moves the start along.
+    virtual void setEnd(int position) = 0;
+    // Widens the range to whole units (wdWord, wdStory); the count of
+    // characters added.
+    virtual int Expand(int unit) = 0;
+    // The range becomes the selection of its document's window.
+    virtual void Select() = 0;
+    virtual std::shared_ptr<TWordWords> Words() = 0;
+    virtual std::shared_ptr<TWordFont> Font() = 0;
+};
+
+// The selection of the active document window.
+class TWordSelection {
+public:
+    virtual ~TWordSelection();
+    // Replaces the selected text, or inserts at the insertion point; the
+    // selection then covers the new text.
+    virtual void setText(const std::u16string& text) = 0;
+    virtual int Start() = 0;
+    virtual void setStart(int position) = 0;
+    virtual int End() = 0;
+    virtual void setEnd(int position) = 0;
+    // A new range over the selection; changing it does not move the selection.
+    virtual std::shared_ptr<TWordRange> Range() = 0;
+    // The selection's document; null when it has none.
+    virtual std::shared_ptr<TWordDocument> Document() = 0;
+    virtual void SetRange(int start, int end) = 0;
+    // wdCollapseStart or wdCollapseEnd.
+    virtual void Collapse(int direction) = 0;
+    // wdWord or wdStory; the count of characters added.
+    virtual int Expand(int unit) = 0;
+    // The selected text becomes a right-to-left (left-to-right) run.
+    virtual void RtlRun() = 0;
+    virtual void LtrRun() = 0;
+    // The selection's paragraphs become right-to-left (left-to-right).
+    virtual void RtlPara() = 0;
+    virtual void LtrPara() = 0;
+};
+
+class TWordDocument {
+public:
+    virtual ~TWordDocument();
+    // The file's full path, or the bare name of a document never saved.
+    virtual std::u16string FullName() = 0;
+    // The WdSaveFormat of the document's file.
+    virtual int SaveFormat() = 0;
+    // A new range of the main text.
+    virtual std::shared_ptr<TWordRange> Range(int start, int end) = 0;
+    // The eleven-argument form; wordOmitted leaves an argument out. The
+    // document is then linked to the new file in the new format.
+    virtual void SaveAs(const std::optional<std::u16string>& FileName,
+                        const std::optional<int>& FileFormat,
+                        const std::optional<bool>& LockComments,
+                        const std::optional<std::u16string>& Password,
+                        const std::optional<bool>& AddToRecentFiles,
+                        const std::optional<std::u16string>& WritePassword,
+                        const std::optional<bool>& ReadOnlyRecommended,
+                        const std::optional<bool>& EmbedTrueTypeFonts,
+                        const std::optional<bool>& SaveNativePictureFormat,
+                        const std::optional<bool>& SaveFormsData,
+                        const std::optional<bool>& SaveAsAOCELetter) = 0;
+    // Word's own send-mail command with the document attached.
+    virtual void SendMail() = 0;
+};
+
+class TWordSystem {
+public:
+    virtual ~TWordSystem();
+    // The mouse pointer: wdCursorWait, wdCursorNormal, ...
+    virtual void setCursor(int cursor) = 0;
+};
+
+// The names of the fonts installed.
+class TWordFontNames {
+public:
+    virtual ~TWordFontNames();
+    virtual int Count() = 0;
+    // The name at index, counting from 1.
+    virtual std::u16string Item(int index) = 0;
+};
+
+class TWordApplication {
+public:
+    virtual ~TWordApplication();
+    // The selection of the active document window; null while no document
+    // window is open.
+    virtual std::shared_ptr<TWordSelection> Selection() = 0;
+    // Refused while no document is open.
+    virtual std::shared_ptr<TWordDocument> ActiveDocument() = 0;
+    virtual std::shared_ptr<TWordSystem> System() = 0;
+    virtual std::shared_ptr<TWordFontNames> FontNames() = 0;
+    // The text of Word's status bar.
+    virtual void setStatusBar(const std::u16string& text) = 0;
+};
+
+} // namespace tolvirak

@@ -1,0 +1,138 @@
+#include "keyboardLayouts.h"
+
+#include "textU.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace tolvirak::wordsim {
+namespace {
+
+using Tkey = TkeyboardLayout::Tkey;
+
+bool isNumericKeypad(int virtualKey) {
+    return virtualKey >= 0x60 && virtualKey <= 0x6F;
+}
+
+// Keys that give the same text in both layouts: the numeric keypad (with
+// Num Lock on).
+void addNumericKeypad(std::map<int, Tkey>& keys) {
+    for (int digit = 0; digit <= 9; ++digit) {
+        const std::u16string text(1, static_cast<char16_t>(u'0' + digit));
+        keys[0x60 + digit] = {text, text};
+    }
+    keys[0x6A] = {u"*", u"*"};
+    keys[0x6B] = {u"+", u"+"};
+    keys[0x6D] = {u"-", u"-"};
+    keys[0x6E] = {u".", u"."};
+    keys[0x6F] = {u"/", u"/"};
+}
+
+// Fills keys from the keys of the main rows, given as the virtual keys in
+// order and their plain and shifted texts, one code unit each (a blank in
+// shifted meaning none).
+void addRow(std::map<int, Tkey>& keys, std::initializer_list<int> virtualKeys,
+            std::u16string_view plain, std::u16string_view shifted) {
+    size_t i = 0;
+    for (int virtualKey : virtualKeys) {
+        Tkey key{std::u16string(1, plain[i]), std::u16string(1, shifted[i])};
+        if (key.shifted == u" ") key.shifted.clear();
+        keys[virtualKey] = std::move(key);
+        ++i;
+    }
+}
+
+// The keys of the main rows by their US positions.
+constexpr std::initializer_list<int> digitRow = {0xC0, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36,
+                                                 0x37, 0x38, 0x39, 0x30, 0xBD, 0xBB};
+constexpr std::initializer_list<int> topRow = {0x51, 0x57, 0x45, 0x52, 0x54, 0x59, 0x55,
+                                               0x49, 0x4F, 0x50, 0xDB, 0xDD, 0xDC};
+constexpr std::initializer_list<int> homeRow = {0x41, 0x53, 0x44, 0x46, 0x47, 0x48,
+                                                0x4A, 0x4B, 0x4C, 0xBA, 0xDE};
+constexpr std::initializer_list<int> bottomRow = {0x5A, 0x58, 0x43, 0x56, 0x42,
+                                                  0x4E, 0x4D, 0xBC, 0xBE, 0xBF};
+
+TkeyboardLayout makeUsEnglish() {
+    std::map<int, Tkey> keys;
+    addRow(keys, digitRow, u"`1234567890-=", u"~!@#$%^&*()_+");
+    addRow(keys, topRow, u"qwertyuiop[]\\", u"QWERTYUIOP{}|");
+    addRow(keys, homeRow, u"asdfghjkl;'", u"ASDFGHJKL:\"");
+    addRow(keys, bottomRow, u"zxcvbnm,./", u"ZXCVBNM<>?");
+    addNumericKeypad(keys);
+    return TkeyboardLayout(u"00000409", std::move(keys));
+}
+
+TkeyboardLayout makePersian() {
+    std::map<int, Tkey> keys;
+    addRow(keys, digitRow, u"\u0630\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9\u06F0-=",
+           u"\u00D7!@#$%^&*)(_+");
+    addRow(keys, topRow,
+           u"\u0636\u0635\u062B\u0642\u0641\u063A\u0639\u0647\u062E\u062D\u062C\u0686\u067E",
+           u"\u064B\u064C\u064D \u060C\u061B][\\}{| ");
+    addRow(keys, homeRow, u"\u0634\u0633\u06CC\u0628\u0644\u0627\u062A\u0646\u0645\u06A9\u06AF",
+           u"\u064E\u064F\u0650\u0651\u06C0\u0622\u0640\u00AB\u00BB:\"");
+    addRow(keys, bottomRow, u"\u0638\u0637\u0632\u0631\u0630\u062F\u0626\u0648./",
+           u"\u0629\u064A\u0698\u0624\u0625\u0623\u0621<>\u061F");
+    // Shift with the R key types the rial sign as four letters.
+    keys[0x52].shifted = u"\u0631\u064A\u0627\u0644";
+    addNumericKeypad(keys);
+    return TkeyboardLayout(u"00000429", std::move(keys));
+}
+
+} // namespace
+
+TkeyboardLayout::TkeyboardLayout(std::u16string identifier, std::map<int, Tkey> keys)
+    : layoutIdentifier(std::move(identifier)), keys(std::move(keys)) {}
+
+std::u16string TkeyboardLayout::textOf(int virtualKey, bool shift) const {
+    const auto found = keys.find(virtualKey);
+    if (found == keys.end()) return {};
+    return shift ? found->second.shifted : found->second.plain;
+}
+
+std::vector<TkeyStroke> TkeyboardLayout::keyStrokesFor(std::u16string_view text) const {
+    std::vector<TkeyStroke> strokes;
+    for (const char16_t unit : text) {
+        if (unit == u' ') {
+            strokes.push_back({vkSpace});
+            continue;
+        }
+        if (unit == u'\r') {
+            strokes.push_back({vkReturn});
+            continue;
+        }
+        if (unit == u'\t') {
+            strokes.push_back({vkTab});
+            continue;
+        }
+        const std::u16string wanted(1, unit);
+        // The main keys before the numeric keypad, as a typist would.
+        bool found = false;
+        for (const bool keypad : {false, true}) {
+            for (const auto& [virtualKey, key] : keys) {
+                if (found || isNumericKeypad(virtualKey) != keypad) continue;
+                if (key.plain == wanted || key.shifted == wanted) {
+                    strokes.push_back({virtualKey, key.plain != wanted});
+                    found = true;
+                }
+            }
+        }
+        if (!found) {
+            throw std::runtime_error("no key of keyboard layout " + encodeUtf8(layoutIdentifier) +
+                                     " types \"" + encodeUtf8(wanted) + "\"");
+        }
+    }
+    return strokes;
+}
+
+const TkeyboardLayout& usEnglishKeyboardLayout() {
+    static const TkeyboardLayout layout = makeUsEnglish();
+    return layout;
+}
+
+const TkeyboardLayout& persianKeyboardLayout() {
+    static const TkeyboardLayout layout = makePersian();
+    return layout;
+}
+
+} // namespace tolvirak::wordsim

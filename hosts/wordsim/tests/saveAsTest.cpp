@@ -1,0 +1,147 @@
+#include "fileSystemU.h"
+#include "temporaryFolder.h"
+#include "textU.h"
+#include "wordSim.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvirak {
+namespace {
+
+using testing::TtemporaryFolder;
+
+class TsaveAsTest : public ::testing::Test {
+protected:
+    // The eleven arguments as the add-in passes them around an export.
+    void saveAs(TWordDocument& target, const std::optional<std::u16string>& name,
+                std::optional<int> format) {
+        target.SaveAs(name, format, false, wordOmitted, false, wordOmitted, false, false, false,
+                      false, false);
+    }
+
+    std::u16string pathOf(const char* name) const { return (folder.path() / name).u16string(); }
+
+    TtemporaryFolder folder;
+    TwordSim word;
+    TwordSimDocument& document = word.newDocument(u"salam\r\u0633\u0644\u0627\u0645");
+};
+
+TEST_F(TsaveAsTest, PlainTextFormatsWriteTheText) {
+    const std::string utf8Text = "salam\r\n\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\r\n";
+    struct Tcase {
+        int format;
+        std::string bytes;
+    };
+    const Tcase cases[] = {
+        {wdFormatText, utf8Text},
+        {wdFormatDOSTextLineBreaks, utf8Text},
+        {wdFormatDocument, utf8Text},
+        {wdFormatUnicodeText, std::string("\xFF\xFEs\0a\0l\0a\0m\0\r\0\n\0\x33\x06\x44\x06\x27\x06"
+                                          "\x45\x06\r\0\n\0",
+                                          28)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::u16string path = pathOf("saved.txt");
+        saveAs(document, path, c.format);
+        EXPECT_EQ(folder.read("saved.txt"), c.bytes);
+        EXPECT_EQ(document.FullName(), path);
+        EXPECT_EQ(document.SaveFormat(), c.format);
+    }
+}
+
+TEST_F(TsaveAsTest, HtmlExportMarksRightToLeftParagraphs) {
+    document.Range(0, 0)->setText(u"<b> & ");
+    document.setParagraphRightToLeft(12, true);
+    document.setRightToLeftRun(12, 16, true);
+    document.Range(16, 16)->setText(u"\r");
+    saveAs(document, pathOf("page.html"), wdFormatHTML);
+
+    const std::string html = folder.read("page.html");
+    EXPECT_EQ(html.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(html.find("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"),
+              std::string::npos);
+    EXPECT_NE(html.find("<p><span style=\"font-family:Calibri;font-size:11pt\">&lt;b&gt; &amp; "
+                        "salam</span></p>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<p dir=\"rtl\"><span dir=\"rtl\" style=\"font-family:Calibri;font-size:"
+                        "11pt\">\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85</span></p>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("&nbsp;</p>"), std::string::npos) << "an empty paragraph";
+    EXPECT_EQ(document.SaveFormat(), wdFormatHTML);
+
+    word.setHtmlByteOrderMark(false);
+    saveAs(document, pathOf("filtered.html"), wdFormatFilteredHTML);
+    EXPECT_EQ(folder.read("filtered.html").substr(0, 6), "<html>");
+}
+
+TEST_F(TsaveAsTest, ExportAndSaveBackUnderTheFormerName) {
+    saveAs(document, pathOf("letter.rtf"), wdFormatRTF);
+    document.Range(0, 0)->setText(u"new ");
+    const std::u16string formerName = document.FullName();
+    const int formerFormat = document.SaveFormat();
+
+    saveAs(document, pathOf("tolvirak_temp.html"), wdFormatHTML);
+    EXPECT_EQ(document.FullName(), pathOf("tolvirak_temp.html"));
+    saveAs(document, formerName, formerFormat);
+    EXPECT_EQ(document.FullName(), formerName);
+    EXPECT_EQ(document.SaveFormat(), wdFormatRTF);
+    EXPECT_EQ(folder.read("letter.rtf").substr(0, 9), "new salam") << "unsaved changes written";
+    EXPECT_EQ(document.saveAsCalls().size(), 3U);
+    const TwordSaveAsCall& call = document.saveAsCalls()[1];
+    EXPECT_EQ(call.FileFormat, wdFormatHTML);
+    EXPECT_EQ(call.LockComments, false);
+    EXPECT_EQ(call.Password, std::nullopt);
+    EXPECT_EQ(call.SaveAsAOCELetter, false);
+}
+
+TEST_F(TsaveAsTest, OmittedNameAndFormatKeepTheDocumentsOwn) {
+    saveAs(document, pathOf("own.txt"), wdFormatUnicodeText);
+    document.Range(0, 0)->setText(u"x");
+    document.SaveAs(wordOmitted, wordOmitted, wordOmitted, wordOmitted, wordOmitted, wordOmitted,
+                    wordOmitted, wordOmitted, wordOmitted, wordOmitted, wordOmitted);
+    EXPECT_EQ(folder.read("own.txt").substr(0, 4), std::string("\xFF\xFEx\0", 4));
+    EXPECT_EQ(document.SaveFormat(), wdFormatUnicodeText);
+}
+
+TEST_F(TsaveAsTest, RefusedSavesChangeNothing) {
+    struct Tcase {
+        const char* name;
+        std::optional<std::u16string> fileName;
+        std::optional<int> format;
+    };
+    const Tcase cases[] = {
+        {"never saved and no name", wordOmitted, wdFormatText},
+        {"unknown format", pathOf("a.txt"), 25},
+        {"missing folder", pathOf("missing/a.txt"), wdFormatText},
+        {"no file name", pathOf(""), wdFormatText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(saveAs(document, c.fileName, c.format), EwordCallRefused);
+        EXPECT_EQ(document.FullName(), u"Document1");
+        EXPECT_EQ(document.SaveFormat(), wdFormatDocument);
+        EXPECT_EQ(folder.listing(), "");
+    }
+}
+
+TEST_F(TsaveAsTest, OpensTextFiles) {
+    const auto path = folder.write("in.txt", "\xEF\xBB\xBFyek\r\ndo\nse\r\xD8\xB3\r\n");
+    auto& opened = word.openTextFile(path);
+    EXPECT_EQ(&word.activeDocument(), &opened);
+    EXPECT_EQ(opened.text(), u"yek\rdo\rse\r\u0633\r");
+    EXPECT_EQ(opened.FullName(), path.u16string());
+    EXPECT_EQ(opened.SaveFormat(), wdFormatText);
+    saveAs(opened, opened.FullName(), wdFormatText);
+    EXPECT_EQ(folder.read("in.txt"), "yek\r\ndo\r\nse\r\n\xD8\xB3\r\n");
+
+    folder.write("bad.txt", "a\xC3");
+    EXPECT_THROW(word.openTextFile(folder.path() / "bad.txt"), std::runtime_error);
+    EXPECT_THROW(word.openTextFile(folder.path() / "missing.txt"), EfileError);
+    EXPECT_EQ(word.documentCount(), 2);
+}
+
+} // namespace
+} // namespace tolvirak

@@ -1,0 +1,26 @@
+#include "wordModelContract.h"
+#include "wordSim.h"
+
+namespace tolvirak::testing {
+namespace {
+
+class TwordSimFactory : public TwordModelFactory {
+public:
+    std::string name() const override { return "stand-in Word"; }
+
+    std::shared_ptr<TWordApplication> newWord() override {
+        auto word = std::make_shared<TwordSim>();
+        word->newDocument();
+        return word;
+    }
+
+    void setFontSize(TWordApplication& word, int start, int end, float points) override {
+        dynamic_cast<TwordSim&>(word).activeDocument().setSize(start, end, points);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(wordsim, TwordModelContract,
+                         ::testing::Values(std::make_shared<TwordSimFactory>()));
+
+} // namespace
+} // namespace tolvirak::testing

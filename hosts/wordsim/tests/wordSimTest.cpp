@@ -1,0 +1,217 @@
+#include "wordSim.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvirak {
+namespace {
+
+class TwordSimTest : public ::testing::Test {
+protected:
+    TwordSim word;
+};
+
+TEST_F(TwordSimTest, RunDirectionIsPerCharacter) {
+    auto& document = word.newDocument(u"yek do");
+    auto selection = word.Selection();
+    selection->SetRange(4, 6);
+    selection->RtlRun();
+    EXPECT_EQ(document.rightToLeftRuns(), u"....RR.");
+    selection->SetRange(5, 6);
+    selection->LtrRun();
+    EXPECT_EQ(document.rightToLeftRuns(), u"....R..");
+    selection->SetRange(1, 1);
+    selection->RtlRun();
+    EXPECT_EQ(document.rightToLeftRuns(), u"....R..") << "an insertion point holds no text";
+}
+
+TEST_F(TwordSimTest, ParagraphDirectionCoversTheSelectedParagraphs) {
+    // paragraphs: "yek\r" 0-3, "do\r" 4-6, "se\r" 7-9
+    auto& document = word.newDocument(u"yek\rdo\rse");
+    auto selection = word.Selection();
+    selection->SetRange(2, 5);
+    selection->RtlPara();
+    EXPECT_TRUE(document.paragraphIsRightToLeft(0));
+    EXPECT_TRUE(document.paragraphIsRightToLeft(4));
+    EXPECT_FALSE(document.paragraphIsRightToLeft(7));
+
+    selection->SetRange(0, 4);
+    selection->LtrPara();
+    EXPECT_FALSE(document.paragraphIsRightToLeft(0));
+    EXPECT_TRUE(document.paragraphIsRightToLeft(4)) << "a selection ending where a paragraph "
+                                                       "starts leaves that paragraph";
+    selection->SetRange(8, 8);
+    selection->RtlPara();
+    EXPECT_TRUE(document.paragraphIsRightToLeft(7)) << "an insertion point sets its paragraph";
+}
+
+TEST_F(TwordSimTest, ParagraphDirectionLivesInTheParagraphMark) {
+    auto& document = word.newDocument(u"yek do\rse");
+    document.setParagraphRightToLeft(0, true);
+    word.userSelect(3, 3);
+    word.pressKey({wordsim::vkReturn});
+    EXPECT_EQ(document.text(), u"yek\r do\rse\r");
+    EXPECT_TRUE(document.paragraphIsRightToLeft(0)) << "a split keeps the direction on both";
+    EXPECT_TRUE(document.paragraphIsRightToLeft(4));
+    EXPECT_FALSE(document.paragraphIsRightToLeft(8));
+
+    word.userSelect(7, 8);
+    word.pressKey({wordsim::vkBack});
+    EXPECT_EQ(document.text(), u"yek\r dose\r");
+    EXPECT_FALSE(document.paragraphIsRightToLeft(4))
+        << "a merged paragraph has the direction of the mark that stays";
+}
+
+TEST_F(TwordSimTest, StoriesAreSeparate) {
+    auto& document = word.newDocument(u"main text");
+    const int header = document.addStory(u"header");
+    auto mainRange = document.Range(5, 9);
+    document.selectInStory(header, 6, 6);
+
+    auto selection = word.Selection();
+    selection->setText(u" line");
+    EXPECT_EQ(document.text(header), u"header line\r");
+    EXPECT_EQ(mainRange->Start(), 5) << "an edit in one story moves no range of another";
+    EXPECT_EQ(mainRange->Text(), u"text");
+
+    selection->Expand(wdStory);
+    EXPECT_EQ(selection->Start(), 0);
+    EXPECT_EQ(selection->End(), 12);
+    EXPECT_EQ(selection->Range()->Text(), u"header line\r");
+    EXPECT_EQ(document.Range(0, 4)->Text(), u"main") << "a document's range is of the main text";
+
+    mainRange->Select();
+    EXPECT_EQ(document.selectionStory(), 0);
+    EXPECT_EQ(selection->Start(), 5);
+}
+
+TEST_F(TwordSimTest, SelectionChangesAreReported) {
+    word.newDocument(u"salam ketab");
+    int changes = 0;
+    word.setSelectionChangeHandler([&] { ++changes; });
+    auto selection = word.Selection();
+
+    selection->SetRange(0, 5);
+    EXPECT_EQ(changes, 1);
+    selection->SetRange(0, 5);
+    EXPECT_EQ(changes, 1) << "no change, no event";
+    word.ActiveDocument()->Range(6, 11)->Select();
+    selection->Collapse(wdCollapseEnd);
+    selection->Expand(wdWord);
+    EXPECT_EQ(changes, 4);
+
+    word.ActiveDocument()->Range(0, 0)->setText(u"ah ");
+    word.typeText(u"x");
+    EXPECT_EQ(changes, 4) << "edits through ranges and typing report nothing";
+    word.userSelect(1, 1);
+    word.pressKey({wordsim::vkRight});
+    EXPECT_EQ(changes, 6) << "the user moving the selection is reported";
+}
+
+TEST_F(TwordSimTest, NoSelectionWhileNoDocumentWindowIsOpen) {
+    auto& document = word.newDocument(u"salam");
+    auto selection = word.Selection();
+    word.setDocumentWindowOpen(false);
+    EXPECT_EQ(word.Selection(), nullptr);
+    EXPECT_THROW(selection->Start(), EwordCallRefused);
+    EXPECT_THROW(document.Range(0, 1)->Select(), EwordCallRefused);
+    word.typeText(u"ab");
+    EXPECT_EQ(document.text(), u"salam\r") << "keys reach no document";
+    EXPECT_EQ(word.ActiveDocument()->FullName(), u"Document1");
+
+    word.setDocumentWindowOpen(true);
+    EXPECT_EQ(word.Selection(), selection) << "the window's selection object stays the same";
+}
+
+TEST_F(TwordSimTest, ClosedDocumentsRefuseEveryCall) {
+    word.newDocument(u"one");
+    auto& second = word.newDocument(u"two");
+    EXPECT_EQ(second.FullName(), u"Document2");
+    auto range = word.ActiveDocument()->Range(0, 3);
+    auto selection = word.Selection();
+    auto font = range->Font();
+
+    word.closeActiveDocument();
+    EXPECT_THROW(range->Text(), EwordCallRefused);
+    EXPECT_THROW(font->Name(), EwordCallRefused);
+    EXPECT_THROW(selection->Start(), EwordCallRefused);
+    EXPECT_EQ(word.ActiveDocument()->FullName(), u"Document1");
+    EXPECT_EQ(word.Selection()->Range()->Text(), u"");
+
+    word.closeActiveDocument();
+    EXPECT_EQ(word.Selection(), nullptr);
+    EXPECT_THROW(word.ActiveDocument(), EwordCallRefused);
+    EXPECT_THROW(word.activeDocument(), std::runtime_error);
+}
+
+TEST_F(TwordSimTest, RefusesValuesOutsideWordsLists) {
+    word.newDocument(u"salam");
+    auto selection = word.Selection();
+    EXPECT_THROW(selection->Expand(3), EwordCallRefused);
+    EXPECT_THROW(word.ActiveDocument()->Range(0, 1)->Expand(99), EwordCallRefused);
+    EXPECT_THROW(selection->Collapse(5), EwordCallRefused);
+    EXPECT_THROW(word.System()->setCursor(4), EwordCallRefused);
+    EXPECT_THROW(word.ActiveDocument()->Range(0, 1)->Font()->setName(u""), EwordCallRefused);
+    EXPECT_THROW(word.userSelect(0, 7), EwordCallRefused);
+    auto& document = word.activeDocument();
+    EXPECT_THROW(document.setFont(2, 9, u"Arial", 10), EwordCallRefused);
+    EXPECT_THROW(document.characterFormat(6), EwordCallRefused);
+    EXPECT_THROW(document.text(1), EwordCallRefused);
+}
+
+TEST_F(TwordSimTest, StatusBarAndMousePointerAreRecorded) {
+    word.setStatusBar(u"a");
+    word.setStatusBar(u"b");
+    word.System()->setCursor(wdCursorWait);
+    word.System()->setCursor(wdCursorNormal);
+    EXPECT_EQ(word.statusBarText(), u"b");
+    EXPECT_EQ(word.statusBarHistory(), (std::vector<std::u16string>{u"a", u"b"}));
+    EXPECT_EQ(word.cursor(), wdCursorNormal);
+    EXPECT_EQ(word.cursorHistory(), (std::vector<int>{wdCursorWait, wdCursorNormal}));
+}
+
+TEST_F(TwordSimTest, RefusesCallsOnDemand) {
+    word.newDocument(u"salam ketab");
+    word.clearCallLog();
+    word.refuseCalls("Range.setText", 1);
+    auto range = word.ActiveDocument()->Range(0, 5);
+    range->setText(u"a");
+    try {
+        range->setText(u"b");
+        FAIL() << "not refused";
+    } catch (const EwordCallRefused& refusal) {
+        EXPECT_EQ(refusal.member(), "Range.setText");
+    }
+    EXPECT_EQ(word.ActiveDocument()->Range(0, 1)->Text(), u"a");
+    word.acceptAllCalls();
+    range->setText(u"c");
+    EXPECT_EQ(word.callLog(),
+              (std::vector<std::string>{
+                  "Application.ActiveDocument", "Document.Range", "Range.setText", "Range.setText",
+                  "Application.ActiveDocument", "Document.Range", "Range.Text", "Range.setText"}));
+}
+
+TEST_F(TwordSimTest, FontNamesAreSettable) {
+    word.setFontNames({u"Tahoma"});
+    word.addFontName(u"IranNastaliq");
+    auto names = word.FontNames();
+    ASSERT_EQ(names->Count(), 2);
+    EXPECT_EQ(names->Item(2), u"IranNastaliq");
+}
+
+TEST_F(TwordSimTest, SendMailIsRecorded) {
+    auto& document = word.newDocument(u"salam");
+    document.SendMail();
+    ASSERT_EQ(word.sentMails().size(), 1U);
+    EXPECT_EQ(word.sentMails()[0].fullName, u"Document1");
+    EXPECT_EQ(word.sentMails()[0].text, u"salam\r");
+}
+
+TEST_F(TwordSimTest, NewDocumentsTakeTheDefaultFormat) {
+    word.setDefaultFormat(u"Tahoma", 10);
+    auto& document = word.newDocument(u"a");
+    EXPECT_EQ(document.characterFormat(0), (wordsim::TcharacterFormat{u"Tahoma", 10, false}));
+    EXPECT_EQ(document.characterFormat(1).fontName, u"Tahoma") << "the final mark too";
+}
+
+} // namespace
+} // namespace tolvirak

@@ -1,0 +1,340 @@
+#include "controlsU.h"
+
+#include <string>
+
+namespace tolvirak {
+
+// ---- TLabel
+
+TLabel::TLabel(TComponent* owner) : TControl(owner) {
+    setColor(clBtnFace);
+}
+
+void TLabel::setCaption(std::u16string value) {
+    caption = std::move(value);
+    adjustBounds();
+    notify(TcontrolChange::text);
+}
+
+void TLabel::setAutoSize(bool value) {
+    autoSize = value;
+    adjustBounds();
+}
+
+void TLabel::setWordWrap(bool value) {
+    wordWrap = value;
+    adjustBounds();
+}
+
+void TLabel::setAlignment(TAlignment value) {
+    alignment = value;
+    adjustBounds();
+}
+
+std::vector<std::u16string> TLabel::wrappedLines() const {
+    if (!wordWrap) {
+        return {caption};
+    }
+    TtextMeasurer& measurer = requireToolkit().textMeasurer();
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    std::size_t start = 0;
+    while (start <= caption.size()) {
+        std::size_t blank = caption.find(u' ', start);
+        if (blank == std::u16string::npos) {
+            blank = caption.size();
+        }
+        const std::u16string word = caption.substr(start, blank - start);
+        const std::u16string longer = line.empty() ? word : line + u" " + word;
+        if (!line.empty() && measurer.textExtent(Font(), longer).width > Width()) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        start = blank + 1;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+void TLabel::adjustBounds() {
+    if (!autoSize) {
+        return;
+    }
+    TtextMeasurer& measurer = requireToolkit().textMeasurer();
+    if (wordWrap) {
+        const int lineHeight = measurer.textExtent(Font(), u"").height;
+        setHeight(lineHeight * static_cast<int>(wrappedLines().size()));
+        return;
+    }
+    const TtextExtent extent = measurer.textExtent(Font(), caption);
+    const bool readsFromRight =
+        (alignment == TAlignment::taRightJustify) != (BiDiMode() == TBiDiMode::bdRightToLeft);
+    const int newLeft = readsFromRight && alignment != TAlignment::taCenter
+                            ? Left() + Width() - extent.width
+                            : Left();
+    setBounds(newLeft, Top(), extent.width, extent.height);
+}
+
+void TLabel::Click() {
+    if (OnClick) {
+        OnClick(this);
+    }
+}
+
+bool TLabel::userClicks() {
+    if (!canBeReached()) {
+        return false;
+    }
+    Click();
+    return true;
+}
+
+// ---- TButton
+
+TButton::TButton(TComponent* owner) : TWinControl(owner) {}
+
+void TButton::setCaption(std::u16string value) {
+    caption = std::move(value);
+    notify(TcontrolChange::text);
+}
+
+void TButton::Click() {
+    if (modalResult != mrNone) {
+        if (TForm* form = parentForm()) {
+            form->setModalResult(modalResult);
+        }
+    }
+    if (OnClick) {
+        OnClick(this);
+    }
+}
+
+bool TButton::userClicks() {
+    if (!canBeReached()) {
+        return false;
+    }
+    takeFocusFromUser();
+    Click();
+    return true;
+}
+
+// ---- TEdit
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
+    setColor(clWhite);
+}
+
+void TEdit::setText(std::u16string value) {
+    text = std::move(value);
+    notify(TcontrolChange::text);
+}
+
+bool TEdit::userTypes(std::u16string value) {
+    if (!canBeReached()) {
+        return false;
+    }
+    takeFocusFromUser();
+    setText(std::move(value));
+    return true;
+}
+
+// ---- TStrings
+
+void TStrings::Add(std::u16string value) {
+    strings.push_back(std::move(value));
+    if (changed) {
+        changed();
+    }
+}
+
+void TStrings::Clear() {
+    strings.clear();
+    if (changed) {
+        changed();
+    }
+}
+
+// ---- TComboBox
+
+TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
+    setColor(clWhite);
+    items.changed = [this] { itemsChanged(); };
+    updateHeight();
+}
+
+void TComboBox::itemsChanged() {
+    if (itemIndex >= items.Count()) {
+        itemIndex = -1;
+    }
+    notify(TcontrolChange::items);
+}
+
+void TComboBox::setItemIndex(int value) {
+    itemIndex = value >= 0 && value < items.Count() ? value : -1;
+    notify(TcontrolChange::state);
+}
+
+std::u16string TComboBox::Text() const {
+    return itemIndex >= 0 ? items.Strings(itemIndex) : std::u16string();
+}
+
+void TComboBox::setItemHeight(int value) {
+    itemHeight = value;
+    updateHeight();
+}
+
+void TComboBox::updateHeight() {
+    if (TformToolkit* toolkit = Toolkit()) {
+        setHeight(toolkit->comboBoxHeight(Font(), itemHeight));
+    }
+}
+
+bool TComboBox::userOpensList() {
+    if (!canBeReached() || droppedDown) {
+        return false;
+    }
+    takeFocusFromUser();
+    droppedDown = true;
+    if (OnDropDown) {
+        OnDropDown(this);
+    }
+    return true;
+}
+
+bool TComboBox::userClosesList() {
+    if (!droppedDown) {
+        return false;
+    }
+    droppedDown = false;
+    if (OnCloseUp) {
+        OnCloseUp(this);
+    }
+    return true;
+}
+
+bool TComboBox::userSelects(int index) {
+    if (!canBeReached() || index < 0 || index >= items.Count()) {
+        return false;
+    }
+    takeFocusFromUser();
+    const bool changes = index != itemIndex;
+    itemIndex = index;
+    notify(TcontrolChange::state);
+    if (droppedDown && autoCloseUp) {
+        userClosesList();
+    }
+    if (changes && OnChange) {
+        OnChange(this);
+    }
+    return true;
+}
+
+bool TComboBox::userPicks(int index) {
+    if (!canBeReached() || index < 0 || index >= items.Count()) {
+        return false;
+    }
+    if (!droppedDown) {
+        userOpensList();
+    }
+    // A click in the open list closes it before the selection is reported.
+    const bool changes = index != itemIndex;
+    itemIndex = index;
+    notify(TcontrolChange::state);
+    userClosesList();
+    if (changes && OnChange) {
+        OnChange(this);
+    }
+    return true;
+}
+
+bool TComboBox::userTypesKey(char16_t key) {
+    if (!canBeReached()) {
+        return false;
+    }
+    takeFocusFromUser();
+    if (autoDropDown && !droppedDown) {
+        userOpensList();
+    }
+    const int count = items.Count();
+    for (int step = 1; step <= count; ++step) {
+        const int candidate = (itemIndex + step + count) % count;
+        if (!items.Strings(candidate).empty() && items.Strings(candidate).front() == key) {
+            const bool changes = candidate != itemIndex;
+            itemIndex = candidate;
+            notify(TcontrolChange::state);
+            if (changes && OnChange) {
+                OnChange(this);
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+// ---- TCheckBox
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {}
+
+void TCheckBox::setCaption(std::u16string value) {
+    caption = std::move(value);
+    notify(TcontrolChange::text);
+}
+
+void TCheckBox::setChecked(bool value) {
+    if (checked == value) {
+        return;
+    }
+    checked = value;
+    notify(TcontrolChange::state);
+    if (OnClick) {
+        OnClick(this);
+    }
+}
+
+bool TCheckBox::userClicks() {
+    if (!canBeReached()) {
+        return false;
+    }
+    takeFocusFromUser();
+    setChecked(!checked);
+    return true;
+}
+
+// ---- TPanel
+
+TPanel::TPanel(TComponent* owner) : TWinControl(owner) {}
+
+// ---- TImage
+
+void TImage::setPicture(TPicture value) {
+    if (value.Width < 0 || value.Height < 0 ||
+        value.pixels.size() !=
+            static_cast<std::size_t>(value.Width) * static_cast<std::size_t>(value.Height)) {
+        throw EformError("Picture of " + std::to_string(value.Width) + " x " +
+                         std::to_string(value.Height) + " pixels given " +
+                         std::to_string(value.pixels.size()) + " pixels for \"" + Name() + "\"");
+    }
+    picture = std::move(value);
+    if (autoSize) {
+        setBounds(Left(), Top(), picture.Width, picture.Height);
+    }
+    notify(TcontrolChange::other);
+}
+
+void TImage::setAutoSize(bool value) {
+    autoSize = value;
+    if (autoSize) {
+        setBounds(Left(), Top(), picture.Width, picture.Height);
+    }
+}
+
+// ---- TWebBrowser
+
+void TWebBrowser::Navigate(std::u16string value) {
+    location = std::move(value);
+    notify(TcontrolChange::other);
+}
+
+} // namespace tolvirak

@@ -1,0 +1,13 @@
+#pragma once
+// The text measurer of the platform this build runs on.
+
+#include "formsU.h"
+
+#include <memory>
+
+namespace tolvirak {
+
+// Throws EformError when the platform's fonts cannot be opened.
+std::unique_ptr<TtextMeasurer> createPlatformTextMeasurer();
+
+} // namespace tolvirak
