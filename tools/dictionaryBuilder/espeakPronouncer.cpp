@@ -80,6 +80,15 @@ void TespeakPronouncer::pronounce(const std::vector<std::u16string>& words) {
 void TespeakPronouncer::runEspeak(const std::vector<std::u16string>& words) {
     const auto input = std::filesystem::path(cacheFile).concat(".in");
     const auto output = std::filesystem::path(cacheFile).concat(".out");
+    // The two batch files go away however the run ends.
+    struct TremoveOnExit {
+        std::filesystem::path first, second;
+        ~TremoveOnExit() {
+            std::error_code ignored;
+            std::filesystem::remove(first, ignored);
+            std::filesystem::remove(second, ignored);
+        }
+    } cleanup{input, output};
     {
         std::ofstream file(input, std::ios::binary);
         for (const auto& word : words) {
@@ -110,8 +119,6 @@ void TespeakPronouncer::runEspeak(const std::vector<std::u16string>& words) {
         cache[words[i]] = std::move(ipa);
     }
     spoken += words.size();
-    std::filesystem::remove(input);
-    std::filesystem::remove(output);
 }
 
 void TespeakPronouncer::saveCache() const {
