@@ -79,6 +79,11 @@ bool TCorrectionForWord::textContainsFarsiLetters(std::u16string_view text) {
     });
 }
 
+std::shared_ptr<TWordSelection> TCorrectionForWord::wordSelection() const {
+    const auto& application = addinModule.WordApp();
+    return application ? application->Selection() : nullptr;
+}
+
 void TCorrectionForWord::resetTimePassedFromLastSelectionChange() {
     timePassedFromLastSelectionChange = 0;
     timer->setEnabled(true);
@@ -104,7 +109,7 @@ void TCorrectionForWord::onSelectionTimer(TObject*) {
 void TCorrectionForWord::refresh(TadxRibbonDropDown& dropDown, TadxRibbonEditBox& latinEditor,
                                  TadxRibbonControl& latinEditorButton,
                                  TadxRibbonControl& letterEditButton) {
-    const auto selection = addinModule.WordApp()->Selection();
+    const auto selection = wordSelection();
     if (!selection) {
         timer->setEnabled(false);
         return;
@@ -171,8 +176,7 @@ void TCorrectionForWord::onAlternativeWordsDropDownChange(const std::u16string& 
                                                              originalFarsiWordToBeCorrected);
     engine().addOrUpdateWordConversionToSessionLatinToFarsiList(u"", alternativeWord,
                                                                 originalFarsiWordToBeCorrected);
-    const auto application = addinModule.WordApp();
-    const auto selection = application ? application->Selection() : nullptr;
+    const auto selection = wordSelection();
     if (!selection) {
         return;
     }
@@ -187,8 +191,7 @@ void TCorrectionForWord::onLatinEditorChange(TObject*) {
     if (updatingLatinBoxTextInProgress) {
         return;
     }
-    const auto application = addinModule.WordApp();
-    const auto selection = application ? application->Selection() : nullptr;
+    const auto selection = wordSelection();
     if (!selection) {
         return;
     }
@@ -203,8 +206,7 @@ void TCorrectionForWord::onLatinEditorChange(TObject*) {
 }
 
 void TCorrectionForWord::editWordLetters() {
-    const auto application = addinModule.WordApp();
-    const auto selection = application ? application->Selection() : nullptr;
+    const auto selection = wordSelection();
     if (!selection) {
         return;
     }

@@ -49,6 +49,8 @@ private:
     // what follows that text in the range.
     static TwordAtSelection wordAtSelection(TWordSelection& selection);
     static bool textContainsFarsiLetters(std::u16string_view text);
+    // Word's selection; null while Word is not connected or has none.
+    std::shared_ptr<TWordSelection> wordSelection() const;
 
     void onDropDownChange(TObject* sender);
     void onLatinEditorChange(TObject* sender);
