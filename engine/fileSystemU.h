@@ -2,10 +2,12 @@
 // File access behind a small interface: one implementation per platform, and
 // decorators in tests that fail on demand.
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvirak {
 
@@ -37,7 +39,8 @@ public:
     // failure may leave a partial file behind, which the caller removes.
     virtual void writeNewFile(const std::filesystem::path& path, std::string_view bytes) = 0;
     // Puts source in the place of target in one step, replacing target when it
-    // exists; throws EfileError.
+    // exists; throws EfileError, also when target exists but is read-only. The
+    // new file keeps the permissions of the one it replaces.
     virtual void replaceFile(const std::filesystem::path& source,
                              const std::filesystem::path& target) = 0;
     // Renames a file to a name that must not exist yet; throws EfileError.
@@ -45,6 +48,11 @@ public:
                             const std::filesystem::path& target) = 0;
     // Removes a file; false when it could not be removed.
     virtual bool removeFile(const std::filesystem::path& path) noexcept = 0;
+    // The names of the files directly inside folder; none when it cannot be read.
+    virtual std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) = 0;
+    // The file that writing to path changes: path with its symbolic links
+    // followed (a link to a missing file gives the missing file's path).
+    virtual std::filesystem::path resolveLinks(const std::filesystem::path& path) = 0;
     // The user's local (non-roaming) application-data folder without a
     // trailing separator, or the empty path when the platform cannot say.
     virtual std::filesystem::path localAppDataDirectory() = 0;
@@ -79,6 +87,12 @@ public:
     bool removeFile(const std::filesystem::path& path) noexcept override {
         return inner.removeFile(path);
     }
+    std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) override {
+        return inner.listFiles(folder);
+    }
+    std::filesystem::path resolveLinks(const std::filesystem::path& path) override {
+        return inner.resolveLinks(path);
+    }
     std::filesystem::path localAppDataDirectory() override { return inner.localAppDataDirectory(); }
 
 protected:
@@ -94,11 +108,25 @@ std::filesystem::path platformLocalAppDataDirectory();
 // The platform's path separator as text.
 std::u16string platformPathSeparator();
 
+// This process's identifier, and whether a process with the given one runs.
+std::uint32_t currentProcessId();
+bool processIsRunning(std::uint32_t processId);
+
 // Replaces target with the bytes so that the old content stays whole until
 // the new one is complete: writes a temporary file beside it, makes it
 // durable and renames it over target. On failure the temporary file is
 // removed, target is left as it was, and EfileError names target.
 void saveFileSafely(TfileSystem& fileSystem, const std::filesystem::path& target,
                     std::string_view bytes);
+
+// The name of the temporary file that saveFileSafely writes beside target:
+// target's name, ".", the saving process's identifier, ".", eight hex
+// digits, ".tmp".
+std::filesystem::path temporaryNameBeside(const std::filesystem::path& target);
+
+// Removes the temporary files of target that a save killed midway left
+// behind: only names of exactly that pattern, and only those of this process
+// or of a process that no longer runs. Returns how many were removed.
+int removeStaleTemporaryFiles(TfileSystem& fileSystem, const std::filesystem::path& target);
 
 } // namespace tolvirak

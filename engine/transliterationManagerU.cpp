@@ -11,6 +11,67 @@ bool isLatinLetterOrSign(char16_t c) {
            (c >= u'a' && c <= u'z');
 }
 
+namespace {
+
+bool isRecordableForm(std::u16string_view form) {
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const char16_t unit = form[i];
+        if (unit == u'=' || unit == u'\r' || unit == u'\n' || unit == u'\0') {
+            return false;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 == form.size() || form[i + 1] < 0xDC00 || form[i + 1] > 0xDFFF) {
+                return false;
+            }
+            ++i;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr char16_t apostrophe = u'\'';
+constexpr char16_t ain = u'\u0639';
+
+bool isSmallLatinLetter(char16_t c) {
+    return c >= u'a' && c <= u'z';
+}
+
+// Ain and the hamza forms, which a typed apostrophe stands for.
+bool endsInAinOrHamza(std::u16string_view word) {
+    if (word.empty()) {
+        return false;
+    }
+    switch (word.back()) {
+    case ain:
+    case u'\u0621':
+    case u'\u0623':
+    case u'\u0624':
+    case u'\u0625':
+    case u'\u0626': return true;
+    default: return false;
+    }
+}
+
+// The rules' conversion of a word whose apostrophes between two letters
+// stand for ain.
+std::u16string convertByRulesWithAin(std::u16string word) {
+    for (std::size_t i = 1; i + 1 < word.size(); ++i) {
+        if (word[i] == apostrophe && isSmallLatinLetter(word[i - 1]) &&
+            isSmallLatinLetter(word[i + 1])) {
+            word[i] = ain;
+        }
+    }
+    return convertLatinWordByRules(word);
+}
+
+} // namespace
+
+bool isRecordablePair(std::u16string_view latin, std::u16string_view farsi) {
+    return isRecordableForm(latin) && isRecordableForm(farsi);
+}
+
 std::u16string scrambleDictionaryWord(std::u16string_view word) {
     const auto n = static_cast<std::int32_t>(word.size());
     if (n < 2) {
@@ -47,6 +108,7 @@ TtransliterationManager::TtransliterationManager(std::u16string libraryDirectory
         fileSystem.createDirectory(folder);
     }
     loadUserCorrections();
+    removeStaleTemporaryFiles(fileSystem, fileSystem.resolveLinks(userCorrectionFilePath()));
 }
 
 std::u16string TtransliterationManager::getLocalAppDataDirectory() const {
@@ -64,7 +126,11 @@ void TtransliterationManager::loadUserCorrections() {
     if (!fileSystem.fileExists(path)) {
         return;
     }
-    userCorrectionFileUnreadable = !userLatinToFarsiList.LoadFromFile(path, fileSystem);
+    const std::string bytes = fileSystem.readFile(path);
+    // The lines before a U+0000 load, but the file is not what this list
+    // would write back (UTF-16 without a byte-order mark reads this way).
+    userCorrectionFileUnreadable =
+        !userLatinToFarsiList.LoadFromBuffer(bytes) || bytes.find('\0') != std::string::npos;
     for (int i = 0; i < userLatinToFarsiList.Count(); ++i) {
         const std::u16string name = userLatinToFarsiList.Names(i);
         addOrUpdateWordConversionToSessionLatinToFarsiList(name, userLatinToFarsiList.Values(name),
@@ -104,13 +170,16 @@ std::u16string TtransliterationManager::farsiFromLatinWord(std::u16string_view l
 
     std::u16string converted = farsiFromLatinWordByDictionary(middle);
     if (converted.empty()) {
-        converted = convertLatinWordByRules(middle);
+        converted = convertByRulesWithAin(middle);
     }
     addOrUpdateWordConversionToSessionLatinToFarsiList(middle, converted, u"");
 
-    std::u16string result =
-        convertLatinWordByRules(prefix) + converted + convertLatinWordByRules(suffix);
-    // The apostrophe has no Persian partner: it is left as it stands.
+    // An apostrophe typed after a word that ends in ain or hamza is that
+    // letter's; any other apostrophe at either end stays, as a quotation mark.
+    const bool apostropheIsLetter =
+        !suffix.empty() && suffix.front() == apostrophe && endsInAinOrHamza(converted);
+    std::u16string result = convertLatinWordByRules(prefix) + converted +
+                            convertLatinWordByRules(suffix.substr(apostropheIsLetter ? 1 : 0));
     for (std::size_t k = 0; k < farsiSigns.size(); ++k) {
         std::replace(result.begin(), result.end(), latinSigns[k], farsiSigns[k]);
     }
@@ -132,7 +201,7 @@ void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList
     } else {
         originalFarsi = newFarsi;
     }
-    if (latin.empty()) {
+    if (latin.empty() || !isRecordablePair(latin, newFarsi)) {
         return;
     }
     const std::u16string equals = u"=";
@@ -156,20 +225,24 @@ void TtransliterationManager::addOrUpdateWordConversionToUserLatinToFarsiList(
             return;
         }
     }
+    if (!isRecordablePair(latin, newFarsi)) {
+        return;
+    }
     const std::u16string line = latin + u"=" + newFarsi;
     if (const int index = userLatinToFarsiList.IndexOfName(latin); index >= 0) {
         userLatinToFarsiList.Put(index, line);
     } else {
         userLatinToFarsiList.Add(line);
     }
+    const auto path = fileSystem.resolveLinks(userCorrectionFilePath());
     if (userCorrectionFileUnreadable) {
-        setAsideUnreadableCorrectionFile();
+        setAsideUnreadableCorrectionFile(path);
     }
-    userLatinToFarsiList.SaveToFile(userCorrectionFilePath(), fileSystem);
+    removeStaleTemporaryFiles(fileSystem, path);
+    userLatinToFarsiList.SaveToFile(path, fileSystem);
 }
 
-void TtransliterationManager::setAsideUnreadableCorrectionFile() {
-    const auto path = userCorrectionFilePath();
+void TtransliterationManager::setAsideUnreadableCorrectionFile(const std::filesystem::path& path) {
     if (!fileSystem.fileExists(path)) {
         userCorrectionFileUnreadable = false;
         return;

@@ -26,6 +26,11 @@ inline constexpr std::int32_t dictionaryScrambleMultiplier = 40503;
 std::u16string scrambleDictionaryWord(std::u16string_view word);
 std::u16string unscrambleDictionaryWord(std::u16string_view word);
 
+// True when latin "=" farsi can be recorded as one line of a word list and
+// its reverse, and read back as the same pair: neither form holds "=", CR,
+// LF, U+0000 or a lone surrogate.
+bool isRecordablePair(std::u16string_view latin, std::u16string_view farsi);
+
 inline constexpr std::u16string_view userCorrectionFileName = u"usercorrections.txt";
 inline constexpr std::u16string_view userCorrectionFolderName = u"Tolvirak Common";
 inline constexpr std::u16string_view unreadableCorrectionFileSuffix = u".unreadable";
@@ -50,13 +55,15 @@ public:
 
     // Records latin = newFarsi in the session lists. With an empty latin the
     // Latin form of originalFarsi is looked up, and nothing is recorded when
-    // there is none.
+    // there is none, or when the pair is not isRecordablePair.
     void addOrUpdateWordConversionToSessionLatinToFarsiList(std::u16string latin,
                                                             const std::u16string& newFarsi,
                                                             std::u16string originalFarsi);
     // Records latin = newFarsi in the user list and saves the correction file
-    // safely; EfileError names the file when the save fails (the line stays in
-    // the list and goes out with the next save).
+    // safely, through a symbolic link to its target; EfileError names the file
+    // when the save fails, a read-only file included (the line stays in the
+    // list and goes out with the next save). A pair that is not
+    // isRecordablePair is not recorded.
     void addOrUpdateWordConversionToUserLatinToFarsiList(std::u16string latin,
                                                          const std::u16string& newFarsi,
                                                          const std::u16string& originalFarsi);
@@ -75,11 +82,12 @@ private:
     std::u16string getLocalAppDataDirectory() const;
     void loadUserCorrections();
     std::filesystem::path userCorrectionFilePath() const;
-    void setAsideUnreadableCorrectionFile();
+    void setAsideUnreadableCorrectionFile(const std::filesystem::path& path);
 
     TfileSystem& fileSystem;
-    // The correction file existed but did not decode; it is moved aside
-    // before the first save instead of being overwritten.
+    // The correction file existed but did not decode or held U+0000, so it
+    // did not load whole; it is moved aside before the first save instead of
+    // being overwritten.
     bool userCorrectionFileUnreadable = false;
 };
 

@@ -222,6 +222,14 @@ TEST_F(CorrectionController, LatinChangeReplacesTheWordAndLeavesTheCaretBehindIt
     EXPECT_EQ(testEngine.userCorrectionFile(), "");
 }
 
+TEST_F(CorrectionController, LatinChangeThatNoLineCanHoldIsNotRecorded) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    showDocument(salam + u" " + donya);
+    EXPECT_TRUE(latinEdit.userEntersText(u"man=x"));
+    EXPECT_EQ(testEngine.engine().farsiFromLatinWord(u"man"), u"\u0645\u0646");
+    EXPECT_EQ(testEngine.userCorrectionFile(), "");
+}
+
 TEST_F(CorrectionController, LatinChangeWithoutTrailingBlank) {
     testEngine.engine().farsiFromLatinWord(u"salam");
     showDocument(salam + u".");

@@ -390,6 +390,16 @@ TEST_F(LetterEditorTest, ConvertAnewRefillsTheRowAndRecordsTheNewLatinForm) {
     EXPECT_EQ(engine.engine().userLatinToFarsiList.Values(u"ketab"), u"کتاب");
 }
 
+// A Latin form that a line of the correction file cannot hold is converted
+// but recorded nowhere.
+TEST_F(LetterEditorTest, LatinFormWithEqualsSignIsConvertedButNotRecorded) {
+    TscriptedUser user;
+    user.type("latinWordEdit", u"man=x").click("Button3").click("okButton");
+    EXPECT_EQ(launch(user, u"کتب", u""), u"من=کس");
+    EXPECT_EQ(engine.engine().userLatinToFarsiList.Count(), 0);
+    EXPECT_EQ(engine.engine().sessionLatinToFarsiList.IndexOfName(u"man"), -1);
+}
+
 TEST_F(LetterEditorTest, TypedLatinFormIsUsedOnlyAfterConvertAnew) {
     TscriptedUser user;
     user.type("latinWordEdit", u"ketab").click("okButton");

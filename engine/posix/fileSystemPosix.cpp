@@ -2,7 +2,10 @@
 #include "fileSystemU.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +49,12 @@ void syncDirectoryOf(const std::filesystem::path& path) {
     if (directory.get() >= 0) {
         ::fsync(directory.get());
     }
+}
+
+// True when the file has no write permission for anyone, or none for us.
+bool isReadOnly(const std::filesystem::path& path, const struct stat& status) {
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 class TposixFileSystem final : public TfileSystem {
@@ -121,6 +130,13 @@ public:
 
     void replaceFile(const std::filesystem::path& source,
                      const std::filesystem::path& target) override {
+        struct stat status {};
+        if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            if (isReadOnly(target, status)) {
+                throw EfileError(describe("Cannot replace file", target, EACCES), target);
+            }
+            ::chmod(source.c_str(), status.st_mode & 07777);
+        }
         if (::rename(source.c_str(), target.c_str()) != 0) {
             throw EfileError(describe("Cannot replace file", target, errno), target);
         }
@@ -145,6 +161,43 @@ public:
         return ::unlink(path.c_str()) == 0;
     }
 
+    std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) override {
+        const std::filesystem::path where = folder.empty() ? "." : folder;
+        std::vector<std::filesystem::path> names;
+        DIR* directory = ::opendir(where.c_str());
+        if (!directory) {
+            return names;
+        }
+        while (const dirent* entry = ::readdir(directory)) {
+            struct stat status {};
+            if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(status.st_mode)) {
+                names.emplace_back(entry->d_name);
+            }
+        }
+        ::closedir(directory);
+        return names;
+    }
+
+    std::filesystem::path resolveLinks(const std::filesystem::path& path) override {
+        std::filesystem::path resolved = path;
+        // As many links as the kernel follows before it gives up (ELOOP).
+        for (int links = 0; links < 40; ++links) {
+            struct stat status {};
+            if (::lstat(resolved.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+                return resolved;
+            }
+            std::error_code error;
+            const auto destination = std::filesystem::read_symlink(resolved, error);
+            if (error) {
+                return resolved;
+            }
+            resolved =
+                destination.is_absolute() ? destination : resolved.parent_path() / destination;
+        }
+        return resolved;
+    }
+
     std::filesystem::path localAppDataDirectory() override {
         return platformLocalAppDataDirectory();
     }
@@ -159,6 +212,18 @@ TfileSystem& platformFileSystem() {
 
 std::u16string platformPathSeparator() {
     return u"/";
+}
+
+std::uint32_t currentProcessId() {
+    return static_cast<std::uint32_t>(::getpid());
+}
+
+bool processIsRunning(std::uint32_t processId) {
+    // 0 and -1 would address groups of processes.
+    if (processId == 0 || processId > static_cast<std::uint32_t>(INT_MAX)) {
+        return false;
+    }
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }
 
 } // namespace tolvirak

@@ -1,6 +1,7 @@
 #include "fileSystemU.h"
 #include "temporaryFolder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tolvirak {
@@ -61,6 +62,41 @@ TEST_F(PlatformFileSystem, RenameNeverOverwrites) {
     EXPECT_EQ(folder.listing(), "b.txt c.txt");
     EXPECT_TRUE(fileSystem.removeFile(folder.path() / "c.txt"));
     EXPECT_FALSE(fileSystem.removeFile(folder.path() / "c.txt"));
+}
+
+TEST_F(PlatformFileSystem, ListsFilesOnly) {
+    folder.write("b.txt", "b");
+    folder.write(std::filesystem::path(u"\u0633.txt"), "s");
+    std::filesystem::create_directory(folder.path() / "sub");
+    auto names = fileSystem.listFiles(folder.path());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], std::filesystem::path("b.txt"));
+    EXPECT_EQ(names[1], std::filesystem::path(u"\u0633.txt"));
+    EXPECT_TRUE(fileSystem.listFiles(folder.path() / "absent").empty());
+    // A path without links is its own target.
+    EXPECT_EQ(fileSystem.resolveLinks(folder.path() / "b.txt"), folder.path() / "b.txt");
+    EXPECT_EQ(fileSystem.resolveLinks(folder.path() / "absent"), folder.path() / "absent");
+}
+
+TEST_F(PlatformFileSystem, SafeSaveRefusesReadOnlyTarget) {
+    const auto target = folder.write("locked.txt", "old");
+    std::filesystem::permissions(target,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_THROW(saveFileSafely(fileSystem, target, "new"), EfileError);
+    EXPECT_EQ(folder.read("locked.txt"), "old");
+    EXPECT_EQ(folder.listing(), "locked.txt");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+
+TEST_F(PlatformFileSystem, ProcessesAreTold) {
+    EXPECT_TRUE(processIsRunning(currentProcessId()));
+    EXPECT_FALSE(processIsRunning(0));
+    EXPECT_FALSE(processIsRunning(4294967295u));
 }
 
 TEST_F(PlatformFileSystem, ReadsNonAsciiPaths) {

@@ -84,7 +84,7 @@ TEST_F(TransliterationManager, ConvertsThroughDictionaryAndRules) {
         {u"salam?", u"\u0633\u0644\u0645\u061F"}, // "salam?" is its own word: rules
         {u"salam,", u"\u0633\u0644\u0645\u060C"},
         {u"dast;", u"\u062F\u0633\u062A\u061B"},
-        {u"ma'ni", u"\u0645'\u0646\u06CC"}, // the apostrophe stays
+        {u"ma'ni", u"\u0645\u0639\u0646\u06CC"}, // between letters it is ain
         {u"'salam'", u"'" + salamFarsi + u"'"},
         {u"123", u"123"},
         {u"(!)", u"(!)"},
@@ -105,6 +105,42 @@ TEST_F(TransliterationManager, ConvertsThroughDictionaryAndRules) {
     EXPECT_EQ(engine->latinFromFarsiWord(u"\u0646\u0627\u0646"), u"");
     EXPECT_TRUE(engine->userLatinToFarsiList.Count() == 0);
     EXPECT_FALSE(fileSystem.fileExists(correctionFile()));
+}
+
+// People type an apostrophe for ain or a hamza; at either end of a word it may
+// also be a quotation mark.
+TEST_F(TransliterationManager, ApostropheStandsForAinOrHamza) {
+    const std::u16string jam = u"\u062C\u0645\u0639";                // جمع
+    const std::u16string besat = u"\u0628\u0639\u062B\u062A";        // بعثت
+    const std::u16string masale = u"\u0645\u0633\u0626\u0644\u0647"; // مسئله
+    writeDictionary({{u"salam", salamFarsi},
+                     {u"jam", jam},
+                     {u"be'sat", besat},
+                     {u"mas'ale", masale},
+                     {u"shey", u"\u0634\u06CC\u0621"}});
+    auto engine = makeEngine();
+    struct Tcase {
+        std::u16string latin;
+        std::u16string farsi;
+    };
+    const Tcase cases[] = {
+        {u"ta'amol", u"\u062A\u0639\u0645\u0644"}, // not in the dictionary: rules, with ain
+        {u"jam'", jam},                            // its ain was already there
+        {u"shey'", u"\u0634\u06CC\u0621"},         // and a hamza too
+        {u"be'sat", besat},
+        {u"mas'ale", masale},
+        {u"'salam", u"'" + salamFarsi},
+        {u"salam'", salamFarsi + u"'"},
+        {u"a''b", u"\u0627''\u0628"}, // no letter on one side: no ain
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(encodeUtf8(c.latin));
+        EXPECT_EQ(engine->farsiFromLatinWord(c.latin), c.farsi);
+    }
+    // The word is recorded as it was typed, so it maps back.
+    EXPECT_EQ(engine->latinFromFarsiWord(u"\u062A\u0639\u0645\u0644"), u"ta'amol");
+    EXPECT_EQ(engine->latinFromFarsiWord(besat), u"be'sat");
+    EXPECT_EQ(engine->latinFromFarsiWord(jam), u"jam");
 }
 
 TEST_F(TransliterationManager, EveryConversionIsRecordedOnceInTheSession) {

@@ -121,6 +121,10 @@ public:
 
     void replaceFile(const std::filesystem::path& source,
                      const std::filesystem::path& target) override {
+        const DWORD attributes = attributesOf(target);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+            throw EfileError(describe("Cannot replace file", target, ERROR_ACCESS_DENIED), target);
+        }
         // ReplaceFileW refuses a target that does not exist yet; MoveFileExW does both.
         if (!MoveFileExW(source.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -139,6 +143,57 @@ public:
         return DeleteFileW(path.c_str()) != 0;
     }
 
+    std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) override {
+        std::vector<std::filesystem::path> names;
+        const auto pattern = (folder.empty() ? std::filesystem::path(L".") : folder) / L"*";
+        WIN32_FIND_DATAW entry{};
+        const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE) {
+            return names;
+        }
+        do {
+            if (!(entry.dwFileAttributes &
+                  (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+                names.emplace_back(entry.cFileName);
+            }
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+        return names;
+    }
+
+    std::filesystem::path resolveLinks(const std::filesystem::path& path) override {
+        const DWORD attributes = attributesOf(path);
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            return path;
+        }
+        Thandle file(CreateFileW(path.c_str(), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!file.valid()) {
+            return path;
+        }
+        std::wstring final(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = GetFinalPathNameByHandleW(
+                file.get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+            if (length == 0) {
+                return path;
+            }
+            if (length < final.size()) {
+                final.resize(length);
+                break;
+            }
+            final.resize(length);
+        }
+        // The answer carries the \\?\ prefix of long paths.
+        if (final.starts_with(L"\\\\?\\UNC\\")) {
+            final = L"\\\\" + final.substr(8);
+        } else if (final.starts_with(L"\\\\?\\")) {
+            final = final.substr(4);
+        }
+        return std::filesystem::path(final);
+    }
+
     std::filesystem::path localAppDataDirectory() override {
         return platformLocalAppDataDirectory();
     }
@@ -153,6 +208,25 @@ TfileSystem& platformFileSystem() {
 
 std::u16string platformPathSeparator() {
     return u"\\";
+}
+
+std::uint32_t currentProcessId() {
+    return GetCurrentProcessId();
+}
+
+bool processIsRunning(std::uint32_t processId) {
+    if (processId == 0) {
+        return false;
+    }
+    const HANDLE process =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) {
+        // A process that exists but is not ours to open still runs.
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
 }
 
 } // namespace tolvirak
