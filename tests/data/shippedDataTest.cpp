@@ -131,6 +131,9 @@ TEST_F(ShippedEngine, ConvertsCommonWordsAsPeopleExpect) {
         {u"mikonam", u"میکنم"},    {u"kardam", u"کردم"},      {u"raftim", u"رفتیم"},
         {u"Salam", u"سلام"},       {u"salam?", u"سلام؟"},     {u"chetori?", u"چطوری؟"},
         {u"khoobam,", u"خوبم،"},   {u"ke", u"که"},            {u"va", u"و"},
+        // An apostrophe for ع or a hamza, also where the pronunciation has no glottal stop.
+        {u"sa'el", u"سائل"},       {u"be'sat", u"بعثت"},      {u"mas'ale", u"مسئله"},
+        {u"ta'aamol", u"تعامل"},   {u"ta'ahodaat", u"تعهدات"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(encodeUtf8(c.latin));

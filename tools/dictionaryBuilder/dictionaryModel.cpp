@@ -8,6 +8,7 @@
 #include "transliterationManagerU.h"
 #include "nounForms.h"
 #include "verbForms.h"
+#include "writtenGlottalStops.h"
 
 #include <algorithm>
 #include <iostream>
@@ -43,12 +44,14 @@ bool isLookupForm(std::string_view latin) {
 // whether the pronunciation ends in a vowel (which decides the ezafe form).
 using Tspellings = std::map<std::pair<std::string, bool>, double>;
 
-void addSpellings(Tspellings& spellings, const std::string& phonemes, double weight) {
+void addSpellings(Tspellings& spellings, const std::u16string& word, const std::string& phonemes,
+                  double weight) {
     if (phonemes.empty()) {
         return;
     }
     const bool vowelFinal = isVowelPhoneme(phonemes.back());
-    for (const auto& [latin, share] : latinSpellingsOfPhonemes(phonemes)) {
+    for (const auto& [latin, share] :
+         latinSpellingsOfPhonemes(withWrittenGlottalStops(word, phonemes))) {
         spellings[{latin, vowelFinal}] += share * weight;
     }
 }
@@ -138,6 +141,7 @@ bool TbuilderSettings::set(std::string_view assignment) {
         {"cliticBaseMinimumCount", &cliticBaseMinimumCount},
         {"signShare", &signShare},
         {"signMinimumScore", &signMinimumScore},
+        {"apostropheLineWeight", &apostropheLineWeight},
         {"leastCandidateScore", &leastCandidateScore},
     };
     for (const auto& [fieldName, field] : fields) {
@@ -281,7 +285,7 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
             }
             Tspellings spellings;
             for (const auto& phonemes : all) {
-                addSpellings(spellings, phonemes, 1.0 / static_cast<double>(all.size()));
+                addSpellings(spellings, word, phonemes, 1.0 / static_cast<double>(all.size()));
             }
             sources.emplace_back(weight, std::move(spellings));
         };
@@ -307,7 +311,7 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
             if (!all.empty()) {
                 Tspellings spellings;
                 for (const auto& phonemes : all) {
-                    addSpellings(spellings, phonemes, 1.0 / static_cast<double>(all.size()));
+                    addSpellings(spellings, word, phonemes, 1.0 / static_cast<double>(all.size()));
                 }
                 sources.emplace_back(settings.espeakWeight, std::move(spellings));
             }
@@ -317,7 +321,7 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
             for (const auto& [phonemes, weight] : it->second) sum += weight;
             Tspellings spellings;
             for (const auto& [phonemes, weight] : it->second) {
-                addSpellings(spellings, phonemes, weight / sum);
+                addSpellings(spellings, word, phonemes, weight / sum);
             }
             sources.emplace_back(settings.verbMorphologyWeight, std::move(spellings));
         }
@@ -382,9 +386,14 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
             }
         }
         const auto& persian = words[best->word];
-        rows.push_back({best->score, latin, persian});
+        const bool apostropheForGlottalLetter =
+            latin.find('\'') != std::string::npos &&
+            std::any_of(persian.begin(), persian.end(), isGlottalLetter);
+        const double rank =
+            apostropheForGlottalLetter ? best->score * settings.apostropheLineWeight : best->score;
+        rows.push_back({rank, latin, persian});
         if (best->score > settings.signMinimumScore) {
-            const double score = best->score * settings.signShare;
+            const double score = rank * settings.signShare;
             rows.push_back({score, latin + "?", persian + u"\u061F"});
             rows.push_back({score, latin + ",", persian + u"\u060C"});
         }

@@ -50,6 +50,11 @@ struct TbuilderSettings {
     // and the least score of a word that gets them.
     double signShare = 0.02;
     double signMinimumScore = 1e-7;
+    // How many times its score a line ranks for a place in the file when its
+    // Latin form has an apostrophe and its word ع or a hamza: people who type
+    // the apostrophe write formal words, rare in the spoken list (sa'el for
+    // سائل), and only the dictionary gives them the letters.
+    double apostropheLineWeight = 15;
     // Spellings scoring less are dropped at once; well below the lowest
     // score that makes a line (the builder prints it), this only saves memory.
     double leastCandidateScore = 1e-9;

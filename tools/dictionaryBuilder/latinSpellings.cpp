@@ -11,6 +11,10 @@ namespace {
 
 using Toptions = std::vector<TweightedSpelling>;
 
+// The share of an apostrophe for a glottal stop after a vowel and after a consonant.
+constexpr double apostropheAfterVowel = .15;
+constexpr double apostropheAfterConsonant = .2;
+
 // The letter a vowel phoneme is written with when a glottal stop after it is
 // written by repeating it ("taasir").
 std::string vowelLetter(char phoneme) {
@@ -70,9 +74,12 @@ Toptions options(std::string_view p, std::size_t k) {
             return {{"", 1.}};
         }
         if (previousIsVowel) {
-            return {{"", .6}, {"'", .15}, {vowelLetter(previous), .25}};
+            return {{"", .6}, {"'", apostropheAfterVowel}, {vowelLetter(previous), .25}};
         }
-        return {{"", .8}, {"'", .2}};
+        return {{"", 1 - apostropheAfterConsonant}, {"'", apostropheAfterConsonant}};
+    case writtenGlottalStop:
+        // Only the apostrophe: spelling it as nothing is spelling the phonemes without it.
+        return {{"'", previousIsVowel ? apostropheAfterVowel : apostropheAfterConsonant}};
     case 'v': return {{"v", .97}, {"w", .03}};
     case 'h':
         if (last && (previous == 'a' || previous == 'e' || previous == 'o')) {
@@ -136,10 +143,8 @@ std::pair<Toptions, std::size_t> step(std::string_view p, std::size_t k) {
     return {own, 1};
 }
 
-} // namespace
-
-std::vector<TweightedSpelling> latinSpellingsOfPhonemes(std::string_view phonemes,
-                                                        std::size_t beamWidth, double floor) {
+std::vector<TweightedSpelling> spellingsInBeam(std::string_view phonemes, std::size_t beamWidth,
+                                               double floor) {
     std::vector<TweightedSpelling> states{{"", 1.}};
     std::size_t k = 0;
     while (k < phonemes.size()) {
@@ -168,6 +173,25 @@ std::vector<TweightedSpelling> latinSpellingsOfPhonemes(std::string_view phoneme
         states = std::move(next);
     }
     return states;
+}
+
+} // namespace
+
+std::vector<TweightedSpelling> latinSpellingsOfPhonemes(std::string_view phonemes,
+                                                        std::size_t beamWidth, double floor) {
+    if (phonemes.find(writtenGlottalStop) == std::string_view::npos) {
+        return spellingsInBeam(phonemes, beamWidth, floor);
+    }
+    // The spellings without the apostrophes stay what they are without the marks.
+    std::string sounded(phonemes);
+    std::erase(sounded, writtenGlottalStop);
+    auto result = spellingsInBeam(sounded, beamWidth, floor);
+    for (auto& spelling : spellingsInBeam(phonemes, beamWidth, floor)) {
+        result.push_back(std::move(spelling));
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const auto& a, const auto& b) { return a.weight > b.weight; });
+    return result;
 }
 
 } // namespace tolvirak::dictionary

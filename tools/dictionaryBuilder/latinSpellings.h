@@ -18,6 +18,9 @@ struct TweightedSpelling {
 // The most likely spellings of a phoneme string (see phonemes.h), most likely
 // first: a beam of at most beamWidth partial spellings, dropping those below
 // floor times the best one. Equal spellings reached two ways are summed.
+// Written glottal stops (') add the spellings with an apostrophe in their
+// places, at the share an apostrophe has for a sounded one, to the spellings
+// of the phonemes without them.
 std::vector<TweightedSpelling> latinSpellingsOfPhonemes(std::string_view phonemes,
                                                         std::size_t beamWidth = 48,
                                                         double floor = 1e-3);

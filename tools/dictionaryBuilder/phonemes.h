@@ -4,12 +4,15 @@
 //   a  short a (æ)           e, i, o, u  the other vowels
 //   S  sh   Z  zh   x  kh   q  gh (q, ɢ, ɣ)   C  ch   J  j (dʒ)   y  y (j)
 //   ?  glottal stop (ʔ, ʕ)   b d f g h k l m n p r s t v z  as written
+//   '  a written ع or hamza that is not sounded (writtenGlottalStops.h)
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tolvirak::dictionary {
+
+constexpr char writtenGlottalStop = '\'';
 
 // True for the vowel phonemes A, B, a, e, i, o, u.
 bool isVowelPhoneme(char phoneme);
