@@ -1,11 +1,14 @@
 // Converting any words, one after another in one session over a small
 // dictionary: input words separated by 0xFF. Each result keeps the word's
 // leading and trailing non-letters, converting the word again gives the same
-// result, and the recorded conversion leads back to the Latin word.
+// result, the recorded conversion leads back to the Latin word, and a word
+// converts as in a new session unless the session saw its letters before.
 #include "fuzzSupport.h"
+#include "textU.h"
 #include "transliterationManagerU.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -25,7 +28,15 @@ std::u16string withPersianSigns(std::u16string text) {
     return text;
 }
 
-void checkConversion(TtransliterationManager& engine, const std::u16string& word) {
+std::unique_ptr<TtransliterationManager> newEngine(fuzz::TmemoryFileSystem& files) {
+    const std::u16string library(fuzz::memoryLibraryFolder);
+    files.files[library + u"combined.txt"] = fuzz::smallDictionary();
+    return std::make_unique<TtransliterationManager>(library, files);
+}
+
+// seen: the Latin letters of the words converted before in this session.
+void checkConversion(TtransliterationManager& engine, const std::u16string& word,
+                     std::vector<std::u16string>& seen) {
     const std::u16string result = engine.farsiFromLatinWord(word);
     const auto first = std::find_if(word.begin(), word.end(), letterOrSign);
     const auto last = std::find_if(word.rbegin(), word.rend(), letterOrSign).base();
@@ -47,6 +58,16 @@ void checkConversion(TtransliterationManager& engine, const std::u16string& word
               "a word without letters " + printable(word) + " became " + printable(result));
         return;
     }
+    const bool seenBefore = std::any_of(seen.begin(), seen.end(), [&](const auto& earlier) {
+        return equalIgnoringCase(earlier, latin);
+    });
+    seen.push_back(latin);
+    if (fuzz::representable(latin) && !seenBefore) {
+        fuzz::TmemoryFileSystem files;
+        const std::u16string alone = newEngine(files)->farsiFromLatinWord(word);
+        check(result == alone, printable(word) + " became " + printable(result) +
+                                   " after other words, but " + printable(alone) + " alone");
+    }
     const std::u16string recorded = engine.sessionLatinToFarsiList.Values(latin);
     if (!fuzz::representable(latin) || !fuzz::representable(recorded) || recorded.empty()) {
         return;
@@ -65,11 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t maximumWords = 8;
     const auto words = fuzz::splitInput({reinterpret_cast<const char*>(data), size}, maximumWords);
     fuzz::TmemoryFileSystem files;
-    const std::u16string library(fuzz::memoryLibraryFolder);
-    files.files[library + u"combined.txt"] = fuzz::smallDictionary();
-    TtransliterationManager engine(library, files);
+    const auto engine = newEngine(files);
+    std::vector<std::u16string> seen;
     for (const auto bytes : words) {
-        checkConversion(engine, fuzz::textFromBytes(bytes));
+        checkConversion(*engine, fuzz::textFromBytes(bytes), seen);
     }
     return 0;
 }
