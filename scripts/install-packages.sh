@@ -2,10 +2,11 @@
 # Installs the Debian packages that a task needs, skipping those already present.
 #   install-packages.sh build     native build and tests
 #   install-packages.sh windows   cross build for Windows and its tests under Wine
+#   install-packages.sh fuzz      the fuzz targets with clang and libFuzzer
 # Several groups may be given at once.
 set -euo pipefail
 
-[ $# -gt 0 ] || { echo "usage: $0 build|windows..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 build|windows|fuzz..." >&2; exit 2; }
 
 packages=()
 for group in "$@"; do
@@ -18,6 +19,11 @@ for group in "$@"; do
         # Only the 64-bit Wine: with wine32 installed every wine command fails here.
         packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
                    libwine-dev wine wine64 fonts-wine xvfb imagemagick)
+        ;;
+    fuzz)
+        # libFuzzer and the sanitizer runtimes of clang-14 are in libclang-rt-14-dev;
+        # llvm-14 brings the symbolizer for readable reports.
+        packages+=(clang-14 libclang-rt-14-dev llvm-14)
         ;;
     *)
         echo "$0: unknown package group \"$group\"" >&2
@@ -38,5 +44,6 @@ echo "Installing: ${missing[*]}" >&2
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another process may hold the package lock for a while (shared machines).
+$sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+$sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"

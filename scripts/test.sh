@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine and runs the whole test suite: the native build,
-# then the Windows x86_64 cross build with its tests under Wine, then a compile
-# of the engine for 32-bit Windows. Build folders are reused when present.
+# the native build again with AddressSanitizer and UndefinedBehaviorSanitizer,
+# the fuzz targets under libFuzzer on their corpora, then the Windows x86_64
+# cross build with its tests under Wine, then a compile of the engine for
+# 32-bit Windows. Build folders are reused when present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-scripts/install-packages.sh build windows
+scripts/install-packages.sh build windows fuzz
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
@@ -17,6 +19,22 @@ step "Native build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+step "Native build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+# Every test runs; the tools and benchmarks have none and are left out. Any
+# report stops the program that made it, which fails its test.
+sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
+    -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF
+cmake --build build-asan -j "$jobs"
+asanOptions=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
+asanOptions+=:check_initialization_order=1:strict_string_checks=1
+ASAN_OPTIONS=$asanOptions UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
+
+step "Fuzz targets under libFuzzer on their corpora"
+tests/fuzz/run.sh 0
 
 step "Windows x86_64 build"
 cmake -S . -B build-win -DCMAKE_BUILD_TYPE=RelWithDebInfo \
