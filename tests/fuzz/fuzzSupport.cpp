@@ -243,6 +243,17 @@ bool TmemoryFileSystem::removeFile(const std::filesystem::path& path) noexcept {
     return files.erase(path) != 0;
 }
 
+std::vector<std::filesystem::path>
+TmemoryFileSystem::listFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> names;
+    for (const auto& [path, bytes] : files) {
+        if (path.parent_path() == folder) {
+            names.push_back(path.filename());
+        }
+    }
+    return names;
+}
+
 std::string smallDictionary() {
     const std::pair<std::u16string, std::u16string> pairs[] = {
         {u"salam", u"\u0633\u0644\u0627\u0645"},   {u"ketaab", u"\u06A9\u062A\u0627\u0628"},

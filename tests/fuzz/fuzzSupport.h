@@ -80,6 +80,8 @@ public:
     void renameFile(const std::filesystem::path& source,
                     const std::filesystem::path& target) override;
     bool removeFile(const std::filesystem::path& path) noexcept override;
+    std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) override;
+    std::filesystem::path resolveLinks(const std::filesystem::path& path) override { return path; }
     std::filesystem::path localAppDataDirectory() override { return "/appdata"; }
 
 private:

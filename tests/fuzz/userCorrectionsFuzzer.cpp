@@ -24,7 +24,8 @@ using tolvirak::fuzz::printable;
 namespace fs = std::filesystem;
 
 const fs::path correctionFile = "usercorrections.txt";
-const std::string staleTemporaryFile = "usercorrections.txt.482913-0.tmp";
+// Left by a process that no longer runs (no process has the largest identifier).
+const std::string staleTemporaryFile = "usercorrections.txt.4294967295.0123abcd.tmp";
 
 std::map<std::string, std::string> filesIn(const fs::path& folder) {
     std::map<std::string, std::string> files;
