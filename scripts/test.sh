@@ -21,12 +21,12 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 step "Native build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-# Every test runs; the tools and benchmarks have none and are left out. Any
-# report stops the program that made it, which fails its test.
+# Every test runs; the benchmarks have none and are left out. Any report
+# stops the program that made it, which fails its test.
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
-    -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF
+    -DTOLVIRAK_BUILD_TOOLS=ON -DTOLVIRAK_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs"
 asanOptions=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
 asanOptions+=:check_initialization_order=1:strict_string_checks=1
