@@ -37,8 +37,8 @@ std::u16string unscrambleDictionaryWord(std::u16string_view word) {
 TtransliterationManager::TtransliterationManager(std::u16string libraryDirectory,
                                                  TfileSystem& fileSystem)
     : baseDirectory(std::move(libraryDirectory)), fileSystem(fileSystem) {
-    combinedLatinToFarsiList.LoadFromFile(std::filesystem::path(baseDirectory + u"combined.txt"),
-                                          fileSystem);
+    combinedLatinToFarsiList.LoadFromFixedFile(
+        std::filesystem::path(baseDirectory + u"combined.txt"), fileSystem);
     const std::u16string separator = platformPathSeparator();
     userLatinToFarsiDirectory = getLocalAppDataDirectory() + separator +
                                 std::u16string(userCorrectionFolderName) + separator;

@@ -124,6 +124,9 @@ class TbenchFileSystem final : public TforwardingFileSystem {
 public:
     explicit TbenchFileSystem(std::filesystem::path appData)
         : TforwardingFileSystem(platformFileSystem()), appData(std::move(appData)) {}
+    std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {
+        return inner.mapFile(path);
+    }
     std::filesystem::path localAppDataDirectory() override { return appData; }
 
 private:

@@ -32,6 +32,9 @@ public:
     bool directoryExists(const std::filesystem::path& path) override {
         return !isIsolated(path) && inner.directoryExists(path);
     }
+    std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {
+        return inner.mapFile(path);
+    }
     bool createDirectory(const std::filesystem::path&) override { return false; }
     void writeNewFile(const std::filesystem::path& path, std::string_view) override {
         refuse(path);
