@@ -125,6 +125,15 @@ bool TtransliterationManager::textContainsLatinLettersOrSigns(std::u16string_vie
     return std::any_of(text.begin(), text.end(), isLatinLetterOrSign);
 }
 
+namespace {
+
+bool lineReads(std::u16string_view line, std::u16string_view name, std::u16string_view value) {
+    return line.size() == name.size() + 1 + value.size() && line.starts_with(name) &&
+           line[name.size()] == u'=' && line.ends_with(value);
+}
+
+} // namespace
+
 void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList(
     std::u16string latin, const std::u16string& newFarsi, std::u16string originalFarsi) {
     if (latin.empty()) {
@@ -136,13 +145,18 @@ void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList
         return;
     }
     const std::u16string equals = u"=";
+    // A line that already reads as it would be written is left alone.
     if (const int line = sessionLatinToFarsiList.IndexOfName(latin); line >= 0) {
-        sessionLatinToFarsiList.Put(line, latin + equals + newFarsi);
+        if (!lineReads(sessionLatinToFarsiList.Strings(line), latin, newFarsi)) {
+            sessionLatinToFarsiList.Put(line, latin + equals + newFarsi);
+        }
     } else {
         sessionLatinToFarsiList.Add(latin + equals + newFarsi);
     }
     if (const int line = sessionFarsiToLatinList.IndexOfName(originalFarsi); line >= 0) {
-        sessionFarsiToLatinList.Put(line, newFarsi + equals + latin);
+        if (!lineReads(sessionFarsiToLatinList.Strings(line), newFarsi, latin)) {
+            sessionFarsiToLatinList.Put(line, newFarsi + equals + latin);
+        }
     } else {
         sessionFarsiToLatinList.Add(newFarsi + equals + latin);
     }
