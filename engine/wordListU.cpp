@@ -24,40 +24,35 @@ inline std::uint64_t mixed(std::uint64_t hash, std::uint64_t word) {
     return hash ^ (hash >> 29);
 }
 
-// The hash of a name of size code units from its folded units packed four to
-// a word, low unit first: the size/4 full words, then one word with the rest
-// and zeros.
-inline std::uint32_t hashOfWords(std::size_t size, const std::uint64_t* fullWords,
-                                 std::uint64_t lastWord) {
-    std::uint64_t hash = 0x243F6A8885A308D3u ^ size;
-    for (std::size_t k = 0; k < size / 4; ++k) {
-        hash = mixed(hash, fullWords[k]);
-    }
-    hash = mixed(hash, lastWord) * 0xC2B2AE3D27D4EB4Fu;
-    return static_cast<std::uint32_t>(hash >> 32);
+// Names are hashed as simpleUpperCase folds them. A name that folds to ASCII
+// only, the common case, is packed a byte to a unit, eight units to a word;
+// any other two bytes to a unit, four to a word. The full words come first, then one
+// word with the rest (maybe none) padded with zeros.
+constexpr std::uint64_t asciiNameSeed = 0x243F6A8885A308D3u;
+constexpr std::uint64_t wideNameSeed = 0x13198A2E03707344u;
+
+inline std::uint32_t finishedHash(std::uint64_t hash) {
+    return static_cast<std::uint32_t>((hash * 0xC2B2AE3D27D4EB4Fu) >> 32);
 }
 
-inline std::uint64_t foldedWord(const char16_t* units, std::size_t count) {
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        word |= std::uint64_t{folded(units[i])} << (16 * i);
-    }
-    return word;
-}
-
-// The hash of a name as simpleUpperCase folds it.
 std::uint32_t hashOfName(std::u16string_view name) {
-    std::uint64_t hash = 0x243F6A8885A308D3u ^ name.size();
-    std::size_t i = 0;
-    for (; name.size() - i >= 4; i += 4) {
-        hash = mixed(hash, foldedWord(name.data() + i, 4));
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char16_t unit) { return folded(unit) < 0x80; });
+    const std::size_t perWord = ascii ? 8 : 4;
+    const unsigned bits = ascii ? 8 : 16;
+    std::uint64_t hash = (ascii ? asciiNameSeed : wideNameSeed) ^ name.size();
+    for (std::size_t i = 0;;) {
+        const std::size_t count = std::min(perWord, name.size() - i);
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            word |= std::uint64_t{folded(name[i + k])} << (bits * k);
+        }
+        hash = mixed(hash, word);
+        i += count;
+        if (count < perWord) {
+            return finishedHash(hash);
+        }
     }
-    hash = mixed(hash, foldedWord(name.data() + i, name.size() - i)) * 0xC2B2AE3D27D4EB4Fu;
-    return static_cast<std::uint32_t>(hash >> 32);
-}
-
-inline std::uint8_t tagOf(std::uint32_t hash) {
-    return static_cast<std::uint8_t>(hash);
 }
 
 inline void prefetch(const void* address) {
@@ -134,12 +129,31 @@ bool isValidUtf8(const unsigned char* p, const unsigned char* end) {
     return true;
 }
 
+const unsigned char* breakAfter(const unsigned char* p, const unsigned char* end) {
+    while (p != end && !isBreakOrEnd(*p)) {
+        ++p;
+    }
+    return p;
+}
+
 // UTF-8 from p up to the next break, as UTF-16. The loaded text was valid;
 // should a mapped file have changed since, a bad byte reads as U+FFFD.
 std::u16string decodedUpToBreak(const unsigned char* p, const unsigned char* end) {
+    end = breakAfter(p, end);
     std::u16string text;
+    text.reserve(static_cast<std::size_t>(end - p));
     char16_t units[2];
-    while (p != end && !isBreakOrEnd(*p)) {
+    while (p != end) {
+        // ASCII and two-byte sequences (Persian letters) first.
+        if (*p < 0x80) {
+            text += static_cast<char16_t>(*p++);
+            continue;
+        }
+        if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
+            text += static_cast<char16_t>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+            continue;
+        }
         const int count = decodeSequence(p, end, units);
         if (count == 0) {
             units[0] = u'\uFFFD';
@@ -148,13 +162,6 @@ std::u16string decodedUpToBreak(const unsigned char* p, const unsigned char* end
         text.append(units, static_cast<std::size_t>(std::max(count, 1)));
     }
     return text;
-}
-
-const unsigned char* breakAfter(const unsigned char* p, const unsigned char* end) {
-    while (p != end && !isBreakOrEnd(*p)) {
-        ++p;
-    }
-    return p;
 }
 
 std::size_t countLineFeeds(const unsigned char* p, const unsigned char* end) {
@@ -224,12 +231,14 @@ inline bool hashShortAsciiName(const unsigned char*& p, const unsigned char* end
     const __m128i inName = _mm_cmplt_epi8(positions, _mm_set1_epi8(static_cast<char>(size)));
     const __m128i upper =
         _mm_and_si128(_mm_sub_epi8(bytes, _mm_and_si128(lower, _mm_set1_epi8(0x20))), inName);
-    alignas(16) std::uint64_t words[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(words),
-                    _mm_unpacklo_epi8(upper, _mm_setzero_si128()));
-    _mm_store_si128(reinterpret_cast<__m128i*>(words + 2),
-                    _mm_unpackhi_epi8(upper, _mm_setzero_si128()));
-    hash = hashOfWords(static_cast<std::size_t>(size), words, words[size / 4]);
+    // Little-endian, so the words are those that hashOfName packs.
+    std::uint64_t words[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words), upper);
+    std::uint64_t mixing = mixed(asciiNameSeed ^ static_cast<std::uint64_t>(size), words[0]);
+    if (size >= 8) {
+        mixing = mixed(mixing, words[1]);
+    }
+    hash = finishedHash(mixing);
     p += size;
     return true;
 #else
@@ -328,6 +337,14 @@ std::size_t TwordList::matchName(std::uint32_t line, std::u16string_view name) c
         if (p == end || *p == '=' || isBreakOrEnd(*p)) {
             return noMatch;
         }
+        if (*p < 0x80) {
+            if (*p != name[k] && folded(*p) != folded(name[k])) {
+                return noMatch;
+            }
+            ++p;
+            ++k;
+            continue;
+        }
         const int count = decodeSequence(p, end, units);
         if (count == 0) {
             return noMatch;
@@ -393,7 +410,6 @@ void TwordList::Clear() {
     ownedLines.clear();
     previousOfName.clear();
     slots.clear();
-    slotTags.clear();
     usedSlots = 0;
     deletedSlots = 0;
 }
@@ -413,11 +429,10 @@ void TwordList::setPreviousOf(std::int32_t line, std::int32_t previous) {
 
 template <class TisName>
 std::size_t TwordList::findSlot(std::uint32_t hash, bool& found, const TisName& isName) const {
-    const std::uint8_t tag = tagOf(hash);
     std::size_t position = firstSlotOf(hash);
     std::size_t firstFree = SIZE_MAX;
     for (;;) {
-        const std::int32_t line = slots[position];
+        const std::int32_t line = slots[position].line;
         if (line == emptySlot) {
             found = false;
             return firstFree != SIZE_MAX ? firstFree : position;
@@ -426,7 +441,7 @@ std::size_t TwordList::findSlot(std::uint32_t hash, bool& found, const TisName& 
             if (firstFree == SIZE_MAX) {
                 firstFree = position;
             }
-        } else if (slotTags[position] == tag && isName(line)) {
+        } else if (slots[position].hash == hash && isName(line)) {
             found = true;
             return position;
         }
@@ -437,32 +452,25 @@ std::size_t TwordList::findSlot(std::uint32_t hash, bool& found, const TisName& 
 }
 
 void TwordList::growTable(std::size_t names) {
-    const std::size_t size = std::max<std::size_t>(16, names * 2);
+    const std::size_t size = std::max<std::size_t>(16, names * 4 / 3 + 1);
     if (size <= slots.size() && deletedSlots == 0) {
         return;
     }
-    std::vector<std::int32_t> old(size, emptySlot);
+    std::vector<Tslot> old(size, Tslot{emptySlot, 0});
     old.swap(slots);
-    slotTags.assign(size, 0);
     deletedSlots = 0;
-    // Every name is in the table once, so a free slot is all a moved entry
-    // needs; the hashes are not kept, so they are taken again.
-    std::u16string scratch;
-    for (const std::int32_t line : old) {
-        if (line < 0) {
+    // Every name is in the table once, so a free slot is all a moved entry needs.
+    for (const Tslot& slot : old) {
+        if (slot.line < 0) {
             continue;
         }
-        std::u16string_view name;
-        nameOf(lines[static_cast<std::size_t>(line)], scratch, name);
-        const std::uint32_t hash = hashOfName(name);
-        std::size_t position = firstSlotOf(hash);
-        while (slots[position] != emptySlot) {
+        std::size_t position = firstSlotOf(slot.hash);
+        while (slots[position].line != emptySlot) {
             if (++position == slots.size()) {
                 position = 0;
             }
         }
-        slots[position] = line;
-        slotTags[position] = tagOf(hash);
+        slots[position] = slot;
     }
 }
 
@@ -479,26 +487,25 @@ void TwordList::index(std::int32_t line) {
 
 template <class TisName>
 void TwordList::index(std::int32_t line, std::uint32_t hash, const TisName& isName) {
-    if ((usedSlots + deletedSlots + 1) * 2 > slots.size()) {
+    if ((usedSlots + deletedSlots + 1) * 5 > slots.size() * 4) {
         // Doubles the table as it fills, or rebuilds it when deleted slots crowd it.
         growTable(2 * (usedSlots + 1));
     }
     bool found = false;
     const std::size_t slot = findSlot(hash, found, isName);
     if (!found) {
-        if (slots[slot] == deletedSlot) {
+        if (slots[slot].line == deletedSlot) {
             --deletedSlots;
         }
-        slots[slot] = line;
-        slotTags[slot] = tagOf(hash);
+        slots[slot] = Tslot{line, hash};
         ++usedSlots;
         return;
     }
     // Keep the chain in descending line order, so its head is the last line.
-    const std::int32_t head = slots[slot];
+    const std::int32_t head = slots[slot].line;
     if (line > head) {
         setPreviousOf(line, head);
-        slots[slot] = line;
+        slots[slot].line = line;
         return;
     }
     std::int32_t after = head;
@@ -516,9 +523,10 @@ void TwordList::unindex(std::int32_t line) {
         return;
     }
     bool found = false;
-    std::int32_t& slot = slots[findSlot(hashOfName(name), found, [&](std::int32_t other) {
-        return matchName(lines[static_cast<std::size_t>(other)], name) != noMatch;
-    })];
+    std::int32_t& slot =
+        slots[findSlot(hashOfName(name), found, [&](std::int32_t other) {
+            return matchName(lines[static_cast<std::size_t>(other)], name) != noMatch;
+        })].line;
     const std::int32_t previous = previousOf(line);
     if (slot == line) {
         if (previous == noLine) {
@@ -547,7 +555,7 @@ std::size_t TwordList::findLine(std::u16string_view name, std::size_t& valueBegi
         valueBegin = matchName(lines[static_cast<std::size_t>(line)], name);
         return valueBegin != noMatch;
     });
-    return found ? static_cast<std::size_t>(slots[slot]) : noMatch;
+    return found ? static_cast<std::size_t>(slots[slot].line) : noMatch;
 }
 
 int TwordList::IndexOfName(std::u16string_view name) const {
@@ -627,6 +635,22 @@ bool TwordList::splitAndIndex(std::size_t start) {
     std::size_t nextPending = 0;
     std::u16string scratch;
     auto indexPending = [&](const Tpending& entry) {
+        // The table is new and has room: the first free slot takes the name,
+        // unless a line of the same hash is met first.
+        for (std::size_t position = firstSlotOf(entry.hash);;) {
+            Tslot& slot = slots[position];
+            if (slot.line == emptySlot && (usedSlots + 1) * 5 <= slots.size() * 4) {
+                slot = Tslot{entry.line, entry.hash};
+                ++usedSlots;
+                return;
+            }
+            if (slot.line == emptySlot || slot.hash == entry.hash) {
+                break;
+            }
+            if (++position == slots.size()) {
+                position = 0;
+            }
+        }
         index(entry.line, entry.hash, [&](std::int32_t other) {
             std::u16string_view name;
             nameOf(lines[static_cast<std::size_t>(entry.line)], scratch, name);
@@ -653,7 +677,6 @@ bool TwordList::splitAndIndex(std::size_t start) {
             }
             const std::size_t slot = firstSlotOf(hash);
             prefetch(&slots[slot]);
-            prefetch(&slotTags[slot]);
             if (pendingCount == lookAhead) {
                 indexPending(pending[nextPending]);
             } else {

@@ -73,6 +73,10 @@ private:
     static constexpr std::int32_t deletedSlot = -2;
     static constexpr std::size_t noMatch = SIZE_MAX;
 
+    struct Tslot {
+        std::int32_t line; // the last line of one name, or emptySlot / deletedSlot
+        std::uint32_t hash;
+    };
     struct TownedLine {
         std::u16string text;
         std::uint32_t nameSize; // code units before the first "=", or unnamed
@@ -107,7 +111,7 @@ private:
     std::size_t firstSlotOf(std::uint32_t hash) const {
         return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * slots.size()) >> 32);
     }
-    // Makes room for at least `names` names at a load of one half or less.
+    // Makes room for at least `names` names at a load of three quarters or less.
     void growTable(std::size_t names);
 
     // One word per line: a loaded line is the byte offset where it begins in
@@ -120,10 +124,8 @@ private:
     mutable std::deque<TownedLine> ownedLines;    // a deque: growing it moves no string
     // The previous line of the same name, for the lines that have one.
     std::unordered_map<std::int32_t, std::int32_t> previousOfName;
-    // Open addressing with linear probing: the last line of each name, and
-    // eight bits of its hash beside it.
-    std::vector<std::int32_t> slots;
-    std::vector<std::uint8_t> slotTags;
+    // Open addressing with linear probing, at most four fifths full.
+    std::vector<Tslot> slots;
     std::size_t usedSlots = 0;
     std::size_t deletedSlots = 0;
 };

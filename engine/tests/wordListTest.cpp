@@ -61,29 +61,27 @@ TEST(TwordList, LoadSplitsLines) {
 // once, cut at U+0000 and split at each break; and every name found by lookup
 // as a scan from the end finds it.
 TEST(TwordList, LoadMatchesPlainReading) {
-    const std::string pieces[] = {"a",
-                                  "B",
-                                  "=",
-                                  "\r",
-                                  "\n",
-                                  "\r\n",
-                                  "\xC3\xA9",
-                                  "\xC3\x89",
-                                  "\xD8\xB3",
-                                  "\xD9\x84",
-                                  "\xE2\x82\xAC",
-                                  "\xF0\x9F\x98\x80",
-                                  "0123456789abcdefghij",
-                                  std::string(1, '\0'),
-                                  "\xEF\xBB\xBF",
-                                  "\xC3",
-                                  "\x80",
-                                  "\xC0\xAF",
-                                  "\xED\xA0\x80",
-                                  "\xF4\x90\x80\x80",
-                                  "\xE2\x82",
-                                  "\xFF"};
-    const std::size_t valid = 15; // pieces from here on are not UTF-8
+    // Letters of one to four bytes (long s upper-cases to ASCII "S"), breaks,
+    // U+0000, a mark, a run longer than a SIMD block; then bytes that are not UTF-8.
+    const std::string nul(1, '\0'), cr(1, '\r'), lf(1, '\n');
+    const std::vector<std::string> valid = {"a",
+                                            "B",
+                                            "=",
+                                            "\xC3\xA9",
+                                            "\xC3\x89",
+                                            "\xC5\xBF",
+                                            "\xD8\xB3",
+                                            "\xD9\x84",
+                                            "\xE2\x82\xAC",
+                                            "\xF0\x9F\x98\x80",
+                                            "0123456789abcdefghij",
+                                            "\xEF\xBB\xBF",
+                                            nul,
+                                            cr,
+                                            lf,
+                                            cr + lf};
+    const std::vector<std::string> invalid = {
+        "\xC3", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xFF"};
     auto plainReading = [](std::string_view bytes) -> std::optional<std::vector<std::u16string>> {
         if (bytes.starts_with("\xEF\xBB\xBF")) {
             bytes.remove_prefix(3);
@@ -117,10 +115,9 @@ TEST(TwordList, LoadMatchesPlainReading) {
         std::string bytes;
         const int count = static_cast<int>(random() % 40);
         for (int k = 0; k < count; ++k) {
-            // Invalid pieces now and then, so that about half the texts load.
-            const bool invalid = random() % 60 == 0;
-            bytes +=
-                pieces[invalid ? valid + random() % (std::size(pieces) - valid) : random() % valid];
+            // Bad bytes now and then, so that most texts load.
+            bytes += random() % 60 == 0 ? invalid[random() % invalid.size()]
+                                        : valid[random() % valid.size()];
         }
         SCOPED_TRACE(::testing::PrintToString(bytes));
         const auto expected = plainReading(bytes);
@@ -179,6 +176,22 @@ TEST(TwordList, NamesAndValues) {
     EXPECT_EQ(list.Values(u"key"), u"");
     EXPECT_EQ(list.Values(u"missing"), u"");
     EXPECT_EQ(TwordList().IndexOfName(u"a"), -1);
+
+    // ASCII names of every length up to past two SIMD blocks, found in any case.
+    std::string text;
+    std::vector<std::u16string> names;
+    for (std::size_t size = 1; size <= 40; ++size) {
+        std::u16string name;
+        for (std::size_t i = 0; i < size; ++i) {
+            name += static_cast<char16_t>(u'a' + (size * 7 + i) % 26);
+        }
+        text += encodeUtf8(name) + "=" + std::to_string(size) + "\r\n";
+        names.push_back(name);
+    }
+    ASSERT_TRUE(list.LoadFromBuffer(text));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(list.IndexOfName(upperCased(names[i])), static_cast<int>(i)) << i;
+    }
 }
 
 // Replacing a line in place may change its name; lookups follow at once.
