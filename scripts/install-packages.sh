@@ -2,6 +2,7 @@
 # Installs the Debian packages that a task needs, skipping those already present.
 #   install-packages.sh build     native build and tests
 #   install-packages.sh windows   cross build for Windows and its tests under Wine
+#   install-packages.sh measure   the measuring commands in tools/
 # Several groups may be given at once.
 set -euo pipefail
 
@@ -18,6 +19,9 @@ for group in "$@"; do
         # Only the 64-bit Wine: with wine32 installed every wine command fails here.
         packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
                    libwine-dev wine wine64 fonts-wine xvfb imagemagick)
+        ;;
+    measure)
+        packages+=(hyperfine time valgrind)
         ;;
     *)
         echo "$0: unknown package group \"$group\"" >&2
