@@ -19,12 +19,7 @@ for tool in hyperfine /usr/bin/time python3; do
     fi
 done
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" -j 4 --target tolvirak-convert >/dev/null
-
-converter="$build/tools/convert/tolvirak-convert"
+converter="$("$root/tools/build-converter.sh" "$build")"
 data="$root/data"
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT

@@ -15,14 +15,11 @@ if [ ! -f "$dev" ]; then
     echo "measure-words: missing $dev" >&2
     exit 1
 fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" -j 4 --target tolvirak-convert >/dev/null
+converter="$("$root/tools/build-converter.sh" "$build")"
 
 input="$(mktemp)"
 trap 'rm -f "$input"' EXIT
-python3 - "$dev" "$words" "$input" <<'PYTHON'
+count=$(python3 - "$dev" "$words" "$input" <<'PYTHON'
 import sys
 dev, wanted, output = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 with open(dev, encoding="utf-8") as table:
@@ -34,14 +31,13 @@ while count < wanted:
     count += len(sentence.split())
 with open(output, "w", encoding="utf-8") as out:
     out.write("\n".join(lines) + "\n")
-print(count, file=open(output + ".count", "w"))
+print(count)
 PYTHON
-count=$(cat "$input.count")
-rm -f "$input.count"
+)
 best=0
 for run in 1 2 3 4 5; do
     start=$(date +%s%N)
-    "$build/tools/convert/tolvirak-convert" --data "$root/data" <"$input" | cat >/dev/null
+    "$converter" --data "$root/data" <"$input" | cat >/dev/null
     end=$(date +%s%N)
     rate=$((count * 1000000000 / (end - start)))
     [ "$rate" -gt "$best" ] && best=$rate
