@@ -157,7 +157,8 @@ TalternativeWordsManager::TalternativeWordsManager(TtransliterationManager& tran
                                                    const std::u16string& baseDirectory,
                                                    TfileSystem& fileSystem)
     : transliterationManager(transliterationManager) {
-    farsiWordHashList.LoadFromFile(std::filesystem::path(baseDirectory + u"hash.txt"), fileSystem);
+    farsiWordHashList.LoadFromFixedFile(std::filesystem::path(baseDirectory + u"hash.txt"),
+                                        fileSystem);
 }
 
 TstringList TalternativeWordsManager::alternativeFarsiWords(const std::u16string& farsiWord) const {

@@ -18,6 +18,27 @@ std::string displayPath(const std::filesystem::path& path) {
 
 namespace {
 
+class TbytesInMemory final : public TfileBytes {
+public:
+    explicit TbytesInMemory(std::string bytes) : content(std::move(bytes)) {}
+    std::string_view bytes() const noexcept override { return content; }
+
+private:
+    std::string content;
+};
+
+} // namespace
+
+std::shared_ptr<const TfileBytes> fileBytesOf(std::string bytes) {
+    return std::make_shared<TbytesInMemory>(std::move(bytes));
+}
+
+std::shared_ptr<const TfileBytes> TfileSystem::mapFile(const std::filesystem::path& path) {
+    return fileBytesOf(readFile(path));
+}
+
+namespace {
+
 constexpr std::string_view temporarySuffix = ".tmp";
 constexpr std::size_t temporaryTokenLength = 8;
 

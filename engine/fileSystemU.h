@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,17 @@ private:
 // The path as UTF-8, for messages.
 std::string displayPath(const std::filesystem::path& path);
 
+// The bytes of a file, unchanged while this object lives: a mapping of the
+// file, or a copy in memory.
+class TfileBytes {
+public:
+    virtual ~TfileBytes() = default;
+    virtual std::string_view bytes() const noexcept = 0;
+};
+
+// Bytes held in memory.
+std::shared_ptr<const TfileBytes> fileBytesOf(std::string bytes);
+
 class TfileSystem {
 public:
     virtual ~TfileSystem() = default;
@@ -34,6 +46,11 @@ public:
     virtual bool createDirectory(const std::filesystem::path& path) = 0;
     // The whole content of a file; throws EfileError when it cannot be opened or read.
     virtual std::string readFile(const std::filesystem::path& path) = 0;
+    // The content of a file that nothing changes in place while the result
+    // lives (a file cut short under a mapping breaks it): the platform maps
+    // it into memory instead of copying it. Throws EfileError as readFile
+    // does. This default, which decorators inherit, returns readFile's bytes.
+    virtual std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path);
     // Creates a file that must not exist yet, writes the bytes and makes them
     // durable (flushed to the device) before returning; throws EfileError. A
     // failure may leave a partial file behind, which the caller removes.
@@ -58,7 +75,10 @@ public:
     virtual std::filesystem::path localAppDataDirectory() = 0;
 };
 
-// Forwards every call to another file system; decorators override what they change.
+// Forwards every call to another file system; decorators override what they
+// change. mapFile is not forwarded but reads through readFile, so that a
+// decorator that changes reading changes mapping too; one that leaves reading
+// alone may forward it.
 class TforwardingFileSystem : public TfileSystem {
 public:
     explicit TforwardingFileSystem(TfileSystem& inner) : inner(inner) {}

@@ -17,6 +17,19 @@ constexpr TcaseMapping upperCaseMappings[] = {
 #include "unicodeUpperCaseTable.inc"
 };
 
+// One bit for each block of 256 code units that holds a mapping, so that
+// letters without case (Persian among them) skip the search.
+struct TmappedBlocks {
+    std::uint64_t bits[4] = {};
+    constexpr TmappedBlocks() {
+        for (const auto& mapping : upperCaseMappings) {
+            bits[mapping.code >> 14] |= std::uint64_t{1} << ((mapping.code >> 8) & 63);
+        }
+    }
+    constexpr bool has(char16_t unit) const { return (bits[unit >> 14] >> ((unit >> 8) & 63)) & 1; }
+};
+constexpr TmappedBlocks mappedBlocks;
+
 } // namespace
 
 std::optional<std::u16string> decodeUtf8(std::string_view bytes) {
@@ -71,6 +84,9 @@ std::string encodeUtf8(std::u16string_view text) {
 char16_t simpleUpperCase(char16_t unit) {
     if (unit < 0x80) {
         return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 0x20) : unit;
+    }
+    if (!mappedBlocks.has(unit)) {
+        return unit;
     }
     const auto found = std::lower_bound(
         std::begin(upperCaseMappings), std::end(upperCaseMappings), unit,

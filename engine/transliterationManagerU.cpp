@@ -98,8 +98,8 @@ std::u16string unscrambleDictionaryWord(std::u16string_view word) {
 TtransliterationManager::TtransliterationManager(std::u16string libraryDirectory,
                                                  TfileSystem& fileSystem)
     : baseDirectory(std::move(libraryDirectory)), fileSystem(fileSystem) {
-    combinedLatinToFarsiList.LoadFromFile(std::filesystem::path(baseDirectory + u"combined.txt"),
-                                          fileSystem);
+    combinedLatinToFarsiList.LoadFromFixedFile(
+        std::filesystem::path(baseDirectory + u"combined.txt"), fileSystem);
     const std::u16string separator = platformPathSeparator();
     userLatinToFarsiDirectory = getLocalAppDataDirectory() + separator +
                                 std::u16string(userCorrectionFolderName) + separator;
@@ -194,6 +194,15 @@ bool TtransliterationManager::textContainsLatinLettersOrSigns(std::u16string_vie
     return std::any_of(text.begin(), text.end(), isLatinLetterOrSign);
 }
 
+namespace {
+
+bool lineReads(std::u16string_view line, std::u16string_view name, std::u16string_view value) {
+    return line.size() == name.size() + 1 + value.size() && line.starts_with(name) &&
+           line[name.size()] == u'=' && line.ends_with(value);
+}
+
+} // namespace
+
 void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList(
     std::u16string latin, const std::u16string& newFarsi, std::u16string originalFarsi) {
     if (latin.empty()) {
@@ -205,13 +214,18 @@ void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList
         return;
     }
     const std::u16string equals = u"=";
+    // A line that already reads as it would be written is left alone.
     if (const int line = sessionLatinToFarsiList.IndexOfName(latin); line >= 0) {
-        sessionLatinToFarsiList.Put(line, latin + equals + newFarsi);
+        if (!lineReads(sessionLatinToFarsiList.Strings(line), latin, newFarsi)) {
+            sessionLatinToFarsiList.Put(line, latin + equals + newFarsi);
+        }
     } else {
         sessionLatinToFarsiList.Add(latin + equals + newFarsi);
     }
     if (const int line = sessionFarsiToLatinList.IndexOfName(originalFarsi); line >= 0) {
-        sessionFarsiToLatinList.Put(line, newFarsi + equals + latin);
+        if (!lineReads(sessionFarsiToLatinList.Strings(line), newFarsi, latin)) {
+            sessionFarsiToLatinList.Put(line, newFarsi + equals + latin);
+        }
     } else {
         sessionFarsiToLatinList.Add(newFarsi + equals + latin);
     }

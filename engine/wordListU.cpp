@@ -2,48 +2,392 @@
 
 #include "textU.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tolvirak {
 namespace {
 
-std::u16string_view nameOf(std::u16string_view line, bool& hasName) {
-    const auto equals = line.find(u'=');
-    hasName = equals != std::u16string_view::npos;
-    return hasName ? line.substr(0, equals) : std::u16string_view{};
+inline char16_t folded(char16_t unit) {
+    if (unit < 0x80) {
+        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
+    }
+    return simpleUpperCase(unit);
 }
 
-inline void prefetchSlot(const void* slot) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(slot);
-#else
-    (void)slot;
-#endif
+inline std::uint64_t mixed(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+    return hash ^ (hash >> 29);
+}
+
+// Names are hashed as simpleUpperCase folds them. A name that folds to ASCII
+// only, the common case, is packed a byte to a unit, eight units to a word;
+// any other two bytes to a unit, four to a word. The full words come first, then one
+// word with the rest (maybe none) padded with zeros.
+constexpr std::uint64_t asciiNameSeed = 0x243F6A8885A308D3u;
+constexpr std::uint64_t wideNameSeed = 0x13198A2E03707344u;
+
+inline std::uint32_t finishedHash(std::uint64_t hash) {
+    return static_cast<std::uint32_t>((hash * 0xC2B2AE3D27D4EB4Fu) >> 32);
 }
 
 std::uint32_t hashOfName(std::u16string_view name) {
-    std::uint32_t hash = 2166136261u;
-    for (const char16_t unit : name) {
-        hash = (hash ^ simpleUpperCase(unit)) * 16777619u;
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char16_t unit) { return folded(unit) < 0x80; });
+    const std::size_t perWord = ascii ? 8 : 4;
+    const unsigned bits = ascii ? 8 : 16;
+    std::uint64_t hash = (ascii ? asciiNameSeed : wideNameSeed) ^ name.size();
+    for (std::size_t i = 0;;) {
+        const std::size_t count = std::min(perWord, name.size() - i);
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            word |= std::uint64_t{folded(name[i + k])} << (bits * k);
+        }
+        hash = mixed(hash, word);
+        i += count;
+        if (count < perWord) {
+            return finishedHash(hash);
+        }
     }
-    return hash;
+}
+
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+inline bool isContinuation(unsigned byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// Decodes the UTF-8 sequence at p into one or two UTF-16 units and moves p
+// past it; 0 when the bytes there are no valid sequence (stray or missing
+// continuation bytes, overlong forms, surrogates, code points past U+10FFFF).
+inline int decodeSequence(const unsigned char*& p, const unsigned char* end, char16_t* units) {
+    const unsigned lead = p[0];
+    const auto left = static_cast<std::size_t>(end - p);
+    if (lead < 0x80) {
+        units[0] = static_cast<char16_t>(lead);
+        ++p;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left < 2 || !isContinuation(p[1])) {
+            return 0;
+        }
+        units[0] = static_cast<char16_t>(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+        p += 2;
+        return 1;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        if (left < 3 || p[1] < low || p[1] > high || !isContinuation(p[2])) {
+            return 0;
+        }
+        units[0] =
+            static_cast<char16_t>(((lead & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3F));
+        p += 3;
+        return 1;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        if (left < 4 || p[1] < low || p[1] > high || !isContinuation(p[2]) ||
+            !isContinuation(p[3])) {
+            return 0;
+        }
+        const std::uint32_t codePoint = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) |
+                                        ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+        units[0] = static_cast<char16_t>(0xD7C0 + (codePoint >> 10));
+        units[1] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+        p += 4;
+        return 2;
+    }
+    return 0;
+}
+
+// Bytes that end a line or the text.
+inline bool isBreakOrEnd(unsigned byte) {
+    return byte == '\n' || byte == '\r' || byte == 0;
+}
+
+bool isValidUtf8(const unsigned char* p, const unsigned char* end) {
+    char16_t units[2];
+    while (p != end) {
+        if (decodeSequence(p, end, units) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const unsigned char* breakAfter(const unsigned char* p, const unsigned char* end) {
+    while (p != end && !isBreakOrEnd(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// UTF-8 from p up to the next break, as UTF-16. The loaded text was valid;
+// should a mapped file have changed since, a bad byte reads as U+FFFD.
+std::u16string decodedUpToBreak(const unsigned char* p, const unsigned char* end) {
+    end = breakAfter(p, end);
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(end - p));
+    char16_t units[2];
+    while (p != end) {
+        // ASCII and two-byte sequences (Persian letters) first.
+        if (*p < 0x80) {
+            text += static_cast<char16_t>(*p++);
+            continue;
+        }
+        if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
+            text += static_cast<char16_t>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+            continue;
+        }
+        const int count = decodeSequence(p, end, units);
+        if (count == 0) {
+            units[0] = u'\uFFFD';
+            ++p;
+        }
+        text.append(units, static_cast<std::size_t>(std::max(count, 1)));
+    }
+    return text;
+}
+
+std::size_t countLineFeeds(const unsigned char* p, const unsigned char* end) {
+    std::size_t count = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        // Byte counters, added up before any of them can overflow.
+        __m128i counters = _mm_setzero_si128();
+        for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, lineFeed));
+        }
+        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; p != end; ++p) {
+        count += *p == '\n';
+    }
+    return count;
+}
+
+#if defined(__SSE2__)
+inline unsigned maskOf(__m128i bytes, char byte) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
+}
+inline unsigned breakMaskOf(__m128i bytes) {
+    return maskOf(bytes, '\n') | maskOf(bytes, '\r') | maskOf(bytes, '\0');
+}
+#endif
+
+// Reads a name at p into units, up to "=", a break or the end, and moves p
+// there; false when the bytes are not valid UTF-8.
+bool readName(const unsigned char*& p, const unsigned char* end, std::u16string& units) {
+    units.clear();
+    char16_t decoded[2];
+    while (p != end && *p != '=' && !isBreakOrEnd(*p)) {
+        const int count = decodeSequence(p, end, decoded);
+        if (count == 0) {
+            return false;
+        }
+        units.append(decoded, static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+// Hashes a name at p as hashOfName does and moves p to its end, when the name
+// is ASCII and ends within 16 bytes (most names); false otherwise.
+inline bool hashShortAsciiName(const unsigned char*& p, const unsigned char* end,
+                               std::uint32_t& hash) {
+#if defined(__SSE2__)
+    if (end - p < 16) {
+        return false;
+    }
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned stops = maskOf(bytes, '=') | breakMaskOf(bytes);
+    const unsigned nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (stops == 0 || (nonAscii & ((stops & -stops) - 1)) != 0) {
+        return false;
+    }
+    const int size = __builtin_ctz(stops);
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
+    const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i inName = _mm_cmplt_epi8(positions, _mm_set1_epi8(static_cast<char>(size)));
+    const __m128i upper =
+        _mm_and_si128(_mm_sub_epi8(bytes, _mm_and_si128(lower, _mm_set1_epi8(0x20))), inName);
+    // Little-endian, so the words are those that hashOfName packs.
+    std::uint64_t words[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words), upper);
+    std::uint64_t mixing = mixed(asciiNameSeed ^ static_cast<std::uint64_t>(size), words[0]);
+    if (size >= 8) {
+        mixing = mixed(mixing, words[1]);
+    }
+    hash = finishedHash(mixing);
+    p += size;
+    return true;
+#else
+    (void)p;
+    (void)end;
+    (void)hash;
+    return false;
+#endif
+}
+
+// Moves p to the break or end after a value; false when the bytes on the way
+// are not valid UTF-8.
+bool skipValue(const unsigned char*& p, const unsigned char* end) {
+    char16_t units[2];
+    for (;;) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while they are ASCII or two-byte sequences
+        // (Persian letters), each sequence whole before the first break.
+        while (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned breaks = breakMaskOf(bytes);
+            const unsigned size = breaks != 0 ? static_cast<unsigned>(__builtin_ctz(breaks)) : 16;
+            const unsigned inRange = (1u << size) - 1;
+            const unsigned nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & inRange;
+            if (nonAscii != 0) {
+                // As signed bytes: continuations 0x80-0xBF are below -64, leads
+                // 0xC2-0xDF between -63 and -32.
+                const unsigned continuations = static_cast<unsigned>(_mm_movemask_epi8(
+                                                   _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64)))) &
+                                               inRange;
+                const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                                           _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)),
+                                           _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32))))) &
+                                       inRange;
+                const unsigned lastLead = size == 16 ? 0 : 1u << (size - 1);
+                if ((leads | continuations) != nonAscii ||
+                    continuations != ((leads << 1) & inRange) || (leads & lastLead) != 0) {
+                    break;
+                }
+                if (size == 16 && (leads & 0x8000) != 0) {
+                    p += 15; // the last lead begins the next block
+                    continue;
+                }
+            }
+            p += size;
+            if (breaks != 0) {
+                return true;
+            }
+        }
+#endif
+        if (p == end || isBreakOrEnd(*p)) {
+            return true;
+        }
+        if (decodeSequence(p, end, units) == 0) {
+            return false;
+        }
+    }
+}
+
+std::uint32_t nameSizeOf(std::u16string_view line) {
+    const auto equals = line.find(u'=');
+    return equals == std::u16string_view::npos ? UINT32_MAX : static_cast<std::uint32_t>(equals);
 }
 
 } // namespace
 
-void TwordList::store(std::size_t position, std::u16string line) {
-    std::int32_t& owned = ownedLineOf[position];
-    if (owned < 0) {
-        owned = static_cast<std::int32_t>(ownedLines.size());
-        ownedLines.push_back(std::move(line));
-    } else {
-        ownedLines[static_cast<std::size_t>(owned)] = std::move(line);
+bool TwordList::nameOf(std::uint32_t line, std::u16string& scratch,
+                       std::u16string_view& name) const {
+    if (isOwned(line)) {
+        const TownedLine& owned = ownedLine(line);
+        name = std::u16string_view(owned.text).substr(0, owned.nameSize);
+        return owned.nameSize != unnamed;
     }
-    lines[position] = ownedLines[static_cast<std::size_t>(owned)];
+    const auto* const end =
+        reinterpret_cast<const unsigned char*>(loadedText.data()) + loadedText.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(loadedText.data()) + line;
+    readName(p, end, scratch); // the loaded text is known to be valid
+    name = scratch;
+    return p != end && *p == '=';
+}
+
+std::size_t TwordList::matchName(std::uint32_t line, std::u16string_view name) const {
+    if (isOwned(line)) {
+        const TownedLine& owned = ownedLine(line);
+        return owned.nameSize == name.size() &&
+                       equalIgnoringCase(std::u16string_view(owned.text).substr(0, name.size()),
+                                         name)
+                   ? name.size() + 1
+                   : noMatch;
+    }
+    const auto* const text = reinterpret_cast<const unsigned char*>(loadedText.data());
+    const auto* const end = text + loadedText.size();
+    const auto* p = text + line;
+    char16_t units[2];
+    for (std::size_t k = 0; k < name.size();) {
+        if (p == end || *p == '=' || isBreakOrEnd(*p)) {
+            return noMatch;
+        }
+        if (*p < 0x80) {
+            if (*p != name[k] && folded(*p) != folded(name[k])) {
+                return noMatch;
+            }
+            ++p;
+            ++k;
+            continue;
+        }
+        const int count = decodeSequence(p, end, units);
+        if (count == 0) {
+            return noMatch;
+        }
+        for (int u = 0; u < count; ++u, ++k) {
+            if (k == name.size() ||
+                (units[u] != name[k] && simpleUpperCase(units[u]) != simpleUpperCase(name[k]))) {
+                return noMatch;
+            }
+        }
+    }
+    return p != end && *p == '=' ? static_cast<std::size_t>(p + 1 - text) : noMatch;
+}
+
+std::u16string_view TwordList::Strings(int index) const {
+    std::uint32_t& line = lines.at(static_cast<std::size_t>(index));
+    if (!isOwned(line)) {
+        const auto* const text = reinterpret_cast<const unsigned char*>(loadedText.data());
+        auto decoded = decodedUpToBreak(text + line, text + loadedText.size());
+        const std::uint32_t nameSize = nameSizeOf(decoded);
+        ownedLines.push_back(TownedLine{std::move(decoded), nameSize});
+        line = ownedBit | static_cast<std::uint32_t>(ownedLines.size() - 1);
+    }
+    return ownedLine(line).text;
+}
+
+void TwordList::store(std::size_t position, std::u16string text) {
+    std::uint32_t& line = lines[position];
+    const std::uint32_t nameSize = nameSizeOf(text);
+    if (isOwned(line)) {
+        ownedLines[line & ~ownedBit] = TownedLine{std::move(text), nameSize};
+        return;
+    }
+    ownedLines.push_back(TownedLine{std::move(text), nameSize});
+    line = ownedBit | static_cast<std::uint32_t>(ownedLines.size() - 1);
 }
 
 void TwordList::Add(std::u16string line) {
-    lines.emplace_back();
-    ownedLineOf.push_back(-1);
-    previousOfName.push_back(unnamed);
+    if (lines.size() >= static_cast<std::size_t>(INT32_MAX) ||
+        ownedLines.size() >= static_cast<std::size_t>(INT32_MAX)) {
+        throw std::length_error("TwordList::Add: too many lines");
+    }
+    lines.push_back(0);
     store(lines.size() - 1, std::move(line));
     index(static_cast<std::int32_t>(lines.size() - 1));
 }
@@ -61,9 +405,8 @@ void TwordList::Put(int index, std::u16string line) {
 
 void TwordList::Clear() {
     lines.clear();
-    loadedText.clear();
-    loadedText.shrink_to_fit();
-    ownedLineOf.clear();
+    loadedFile.reset();
+    loadedText = {};
     ownedLines.clear();
     previousOfName.clear();
     slots.clear();
@@ -71,37 +414,45 @@ void TwordList::Clear() {
     deletedSlots = 0;
 }
 
-std::size_t TwordList::findSlot(std::u16string_view name, std::uint32_t hash, bool& found) const {
-    const std::size_t mask = slots.size() - 1;
-    std::size_t position = hash & mask;
+std::int32_t TwordList::previousOf(std::int32_t line) const {
+    const auto found = previousOfName.find(line);
+    return found == previousOfName.end() ? noLine : found->second;
+}
+
+void TwordList::setPreviousOf(std::int32_t line, std::int32_t previous) {
+    if (previous == noLine) {
+        previousOfName.erase(line);
+    } else {
+        previousOfName[line] = previous;
+    }
+}
+
+template <class TisName>
+std::size_t TwordList::findSlot(std::uint32_t hash, bool& found, const TisName& isName) const {
+    std::size_t position = firstSlotOf(hash);
     std::size_t firstFree = SIZE_MAX;
     for (;;) {
-        const Tslot& slot = slots[position];
-        if (slot.line == emptySlot) {
+        const std::int32_t line = slots[position].line;
+        if (line == emptySlot) {
             found = false;
             return firstFree != SIZE_MAX ? firstFree : position;
         }
-        if (slot.line == deletedSlot) {
+        if (line == deletedSlot) {
             if (firstFree == SIZE_MAX) {
                 firstFree = position;
             }
-        } else if (slot.hash == hash) {
-            bool hasName = false;
-            if (equalIgnoringCase(nameOf(lines[static_cast<std::size_t>(slot.line)], hasName),
-                                  name)) {
-                found = true;
-                return position;
-            }
+        } else if (slots[position].hash == hash && isName(line)) {
+            found = true;
+            return position;
         }
-        position = (position + 1) & mask;
+        if (++position == slots.size()) {
+            position = 0;
+        }
     }
 }
 
 void TwordList::growTable(std::size_t names) {
-    std::size_t size = 16;
-    while (size < names * 2) {
-        size *= 2;
-    }
+    const std::size_t size = std::max<std::size_t>(16, names * 4 / 3 + 1);
     if (size <= slots.size() && deletedSlots == 0) {
         return;
     }
@@ -109,178 +460,262 @@ void TwordList::growTable(std::size_t names) {
     old.swap(slots);
     deletedSlots = 0;
     // Every name is in the table once, so a free slot is all a moved entry needs.
-    const std::size_t mask = slots.size() - 1;
     for (const Tslot& slot : old) {
         if (slot.line < 0) {
             continue;
         }
-        std::size_t position = slot.hash & mask;
+        std::size_t position = firstSlotOf(slot.hash);
         while (slots[position].line != emptySlot) {
-            position = (position + 1) & mask;
+            if (++position == slots.size()) {
+                position = 0;
+            }
         }
         slots[position] = slot;
     }
 }
 
 void TwordList::index(std::int32_t line) {
-    bool hasName = false;
-    const auto name = nameOf(lines[static_cast<std::size_t>(line)], hasName);
-    if (!hasName) {
-        previousOfName[static_cast<std::size_t>(line)] = unnamed;
+    std::u16string scratch;
+    std::u16string_view name;
+    if (!nameOf(lines[static_cast<std::size_t>(line)], scratch, name)) {
         return;
     }
-    index(line, name, hashOfName(name));
+    index(line, hashOfName(name), [&](std::int32_t other) {
+        return matchName(lines[static_cast<std::size_t>(other)], name) != noMatch;
+    });
 }
 
-void TwordList::index(std::int32_t line, std::u16string_view name, std::uint32_t hash) {
-    const auto position = static_cast<std::size_t>(line);
-    if ((usedSlots + deletedSlots + 1) * 2 > slots.size()) {
-        growTable(usedSlots + 1);
+template <class TisName>
+void TwordList::index(std::int32_t line, std::uint32_t hash, const TisName& isName) {
+    if ((usedSlots + deletedSlots + 1) * 5 > slots.size() * 4) {
+        // Doubles the table as it fills, or rebuilds it when deleted slots crowd it.
+        growTable(2 * (usedSlots + 1));
     }
     bool found = false;
-    const std::size_t slot = findSlot(name, hash, found);
+    const std::size_t slot = findSlot(hash, found, isName);
     if (!found) {
         if (slots[slot].line == deletedSlot) {
             --deletedSlots;
         }
         slots[slot] = Tslot{line, hash};
-        previousOfName[position] = noLine;
         ++usedSlots;
         return;
     }
     // Keep the chain in descending line order, so its head is the last line.
     const std::int32_t head = slots[slot].line;
     if (line > head) {
-        previousOfName[position] = head;
+        setPreviousOf(line, head);
         slots[slot].line = line;
         return;
     }
     std::int32_t after = head;
-    while (previousOfName[static_cast<std::size_t>(after)] > line) {
-        after = previousOfName[static_cast<std::size_t>(after)];
+    while (previousOf(after) > line) {
+        after = previousOf(after);
     }
-    previousOfName[position] = previousOfName[static_cast<std::size_t>(after)];
-    previousOfName[static_cast<std::size_t>(after)] = line;
+    setPreviousOf(line, previousOf(after));
+    setPreviousOf(after, line);
 }
 
 void TwordList::unindex(std::int32_t line) {
-    const auto position = static_cast<std::size_t>(line);
-    if (previousOfName[position] == unnamed) {
+    std::u16string scratch;
+    std::u16string_view name;
+    if (!nameOf(lines[static_cast<std::size_t>(line)], scratch, name)) {
         return;
     }
-    bool hasName = false;
     bool found = false;
-    const auto name = nameOf(lines[position], hasName);
-    Tslot& slot = slots[findSlot(name, hashOfName(name), found)];
-    if (slot.line == line) {
-        const std::int32_t previous = previousOfName[position];
+    std::int32_t& slot =
+        slots[findSlot(hashOfName(name), found, [&](std::int32_t other) {
+            return matchName(lines[static_cast<std::size_t>(other)], name) != noMatch;
+        })].line;
+    const std::int32_t previous = previousOf(line);
+    if (slot == line) {
         if (previous == noLine) {
-            slot.line = deletedSlot;
+            slot = deletedSlot;
             --usedSlots;
             ++deletedSlots;
         } else {
-            slot.line = previous;
+            slot = previous;
         }
     } else {
-        std::int32_t after = slot.line;
-        while (previousOfName[static_cast<std::size_t>(after)] != line) {
-            after = previousOfName[static_cast<std::size_t>(after)];
+        std::int32_t after = slot;
+        while (previousOf(after) != line) {
+            after = previousOf(after);
         }
-        previousOfName[static_cast<std::size_t>(after)] = previousOfName[position];
+        setPreviousOf(after, previous);
     }
-    previousOfName[position] = unnamed;
+    setPreviousOf(line, noLine);
+}
+
+std::size_t TwordList::findLine(std::u16string_view name, std::size_t& valueBegin) const {
+    if (slots.empty()) {
+        return noMatch;
+    }
+    bool found = false;
+    const std::size_t slot = findSlot(hashOfName(name), found, [&](std::int32_t line) {
+        valueBegin = matchName(lines[static_cast<std::size_t>(line)], name);
+        return valueBegin != noMatch;
+    });
+    return found ? static_cast<std::size_t>(slots[slot].line) : noMatch;
 }
 
 int TwordList::IndexOfName(std::u16string_view name) const {
-    if (slots.empty()) {
-        return -1;
-    }
-    bool found = false;
-    const std::size_t slot = findSlot(name, hashOfName(name), found);
-    return found ? slots[slot].line : -1;
+    std::size_t valueBegin = 0;
+    const std::size_t line = findLine(name, valueBegin);
+    return line == noMatch ? -1 : static_cast<int>(line);
 }
 
 std::u16string TwordList::Values(std::u16string_view name) const {
-    const int line = IndexOfName(name);
-    if (line < 0) {
+    std::size_t valueBegin = 0;
+    const std::size_t index = findLine(name, valueBegin);
+    if (index == noMatch) {
         return {};
     }
-    const auto& text = lines[static_cast<std::size_t>(line)];
-    return std::u16string(text.substr(text.find(u'=') + 1));
+    const std::uint32_t line = lines[index];
+    if (isOwned(line)) {
+        return ownedLine(line).text.substr(valueBegin);
+    }
+    const auto* const text = reinterpret_cast<const unsigned char*>(loadedText.data());
+    return decodedUpToBreak(text + valueBegin, text + loadedText.size());
 }
 
 std::u16string TwordList::Names(int index) const {
-    bool hasName = false;
-    return std::u16string(nameOf(Strings(index), hasName));
+    std::u16string scratch;
+    std::u16string_view name;
+    const std::uint32_t line = lines.at(static_cast<std::size_t>(index));
+    if (!nameOf(line, scratch, name)) {
+        return {};
+    }
+    return isOwned(line) ? std::u16string(name) : std::move(scratch);
 }
 
 bool TwordList::LoadFromBuffer(std::string_view bytes) {
-    Clear();
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        bytes.remove_prefix(3);
-    }
-    auto decoded = decodeUtf8(bytes);
-    if (!decoded) {
-        return false;
-    }
-    loadedText = std::move(*decoded);
-    if (const auto end = loadedText.find(u'\0'); end != std::u16string::npos) {
-        loadedText.resize(end);
-    }
-    const std::u16string_view text(loadedText);
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') {
-            ++end;
-        }
-        lines.push_back(text.substr(start, end - start));
-        if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') {
-            ++end;
-        }
-        start = end + 1;
-    }
-    ownedLineOf.assign(lines.size(), -1);
-    previousOfName.assign(lines.size(), unnamed);
+    return load(fileBytesOf(std::string(bytes)));
+}
 
-    // Hash every name first, so that the table slots can be fetched ahead of
-    // their use: on a large list the slot reads are what loading waits for.
-    std::vector<std::uint32_t> hashes(lines.size());
-    std::size_t names = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        bool hasName = false;
-        const auto name = nameOf(lines[i], hasName);
-        if (hasName) {
-            hashes[i] = hashOfName(name);
-            previousOfName[i] = noLine;
-            ++names;
-        }
+bool TwordList::LoadFromFile(const std::filesystem::path& path, TfileSystem& fileSystem) {
+    return load(fileBytesOf(fileSystem.readFile(path)));
+}
+
+bool TwordList::LoadFromFixedFile(const std::filesystem::path& path, TfileSystem& fileSystem) {
+    return load(fileSystem.mapFile(path));
+}
+
+bool TwordList::load(std::shared_ptr<const TfileBytes> file) {
+    Clear();
+    // Offsets are 31 bits, and every line index must fit an int.
+    if (file->bytes().size() >= ownedBit - 1) {
+        throw std::length_error("TwordList: a text of 2 GiB or more cannot be loaded");
     }
-    growTable(names + 1);
-    constexpr std::size_t lookAhead = 16;
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i + lookAhead < lines.size()) {
-            prefetchSlot(&slots[hashes[i + lookAhead] & mask]);
-        }
-        if (previousOfName[i] != unnamed) {
-            bool hasName = false;
-            index(static_cast<std::int32_t>(i), nameOf(lines[i], hasName), hashes[i]);
-        }
+    loadedFile = std::move(file);
+    loadedText = loadedFile->bytes();
+    if (!splitAndIndex(loadedText.starts_with("\xEF\xBB\xBF") ? 3 : 0)) {
+        Clear();
+        return false;
     }
     return true;
 }
 
-bool TwordList::LoadFromFile(const std::filesystem::path& path, TfileSystem& fileSystem) {
-    return LoadFromBuffer(fileSystem.readFile(path));
+bool TwordList::splitAndIndex(std::size_t start) {
+    const auto* const text = reinterpret_cast<const unsigned char*>(loadedText.data());
+    const auto* const end = text + loadedText.size();
+    // Nearly every line has a name, and nearly every file breaks lines with LF.
+    const std::size_t expectedLines = countLineFeeds(text + start, end) + 1;
+    lines.reserve(expectedLines);
+    growTable(expectedLines);
+
+    // A line is indexed a few lines after its slot was fetched: on a large
+    // list the slot reads are what loading waits for.
+    struct Tpending {
+        std::int32_t line;
+        std::uint32_t hash;
+    };
+    constexpr std::size_t lookAhead = 8;
+    Tpending pending[lookAhead];
+    std::size_t pendingCount = 0;
+    std::size_t nextPending = 0;
+    std::u16string scratch;
+    auto indexPending = [&](const Tpending& entry) {
+        // The table is new and has room: the first free slot takes the name,
+        // unless a line of the same hash is met first.
+        for (std::size_t position = firstSlotOf(entry.hash);;) {
+            Tslot& slot = slots[position];
+            if (slot.line == emptySlot && (usedSlots + 1) * 5 <= slots.size() * 4) {
+                slot = Tslot{entry.line, entry.hash};
+                ++usedSlots;
+                return;
+            }
+            if (slot.line == emptySlot || slot.hash == entry.hash) {
+                break;
+            }
+            if (++position == slots.size()) {
+                position = 0;
+            }
+        }
+        index(entry.line, entry.hash, [&](std::int32_t other) {
+            std::u16string_view name;
+            nameOf(lines[static_cast<std::size_t>(entry.line)], scratch, name);
+            return matchName(lines[static_cast<std::size_t>(other)], name) != noMatch;
+        });
+    };
+
+    std::u16string name;
+    const auto* p = text + start;
+    while (p != end && *p != 0) {
+        const auto line = static_cast<std::int32_t>(lines.size());
+        lines.push_back(static_cast<std::uint32_t>(p - text));
+        std::uint32_t hash = 0;
+        if (!hashShortAsciiName(p, end, hash)) {
+            if (!readName(p, end, name)) {
+                return false;
+            }
+            hash = hashOfName(name);
+        }
+        if (p != end && *p == '=') {
+            ++p;
+            if (!skipValue(p, end)) {
+                return false;
+            }
+            const std::size_t slot = firstSlotOf(hash);
+            prefetch(&slots[slot]);
+            if (pendingCount == lookAhead) {
+                indexPending(pending[nextPending]);
+            } else {
+                ++pendingCount;
+            }
+            pending[nextPending] = Tpending{line, hash};
+            nextPending = (nextPending + 1) % lookAhead;
+        }
+        if (p == end) {
+            break;
+        }
+        if (*p == '\r' && end - p >= 2 && p[1] == '\n') {
+            ++p;
+        }
+        if (*p != 0) {
+            ++p;
+        }
+    }
+    for (std::size_t k = 0; k < pendingCount; ++k) {
+        indexPending(pending[(nextPending + lookAhead - pendingCount + k) % lookAhead]);
+    }
+    // U+0000 ends the text, but what follows must still be UTF-8.
+    return p == end || isValidUtf8(p + 1, end);
 }
 
 std::string TwordList::SaveToBuffer() const {
-    std::u16string text;
-    for (const auto line : lines) {
-        text += line;
-        text += u"\r\n";
+    std::string bytes = "\xEF\xBB\xBF";
+    bytes.reserve(loadedText.size() + 2 * lines.size() + 3);
+    const auto* const text = reinterpret_cast<const unsigned char*>(loadedText.data());
+    for (const std::uint32_t line : lines) {
+        if (isOwned(line)) {
+            bytes += encodeUtf8(ownedLine(line).text);
+        } else {
+            const auto* const lineEnd = breakAfter(text + line, text + loadedText.size());
+            bytes.append(loadedText.data() + line, static_cast<std::size_t>(lineEnd - text - line));
+        }
+        bytes += "\r\n";
     }
-    return "\xEF\xBB\xBF" + encodeUtf8(text);
+    return bytes;
 }
 
 void TwordList::SaveToFile(const std::filesystem::path& path, TfileSystem& fileSystem) const {

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tolvirak {
@@ -17,13 +19,15 @@ namespace tolvirak {
 // "=" has no name and is never found by name. Names are compared after
 // upper-casing each code unit (simpleUpperCase), and a lookup finds the last
 // line of a name. Every lookup sees all changes made before it.
+//
+// Loaded lines stay in UTF-8 until Strings asks for one, which then decodes it
+// once; so even the const members are not for use by several threads at once.
+// A copy or a moved-to list is whole on its own.
 class TwordList {
 public:
     int Count() const { return static_cast<int>(lines.size()); }
     // The line at index; valid until the line is replaced or the list changes whole.
-    std::u16string_view Strings(int index) const {
-        return lines.at(static_cast<std::size_t>(index));
-    }
+    std::u16string_view Strings(int index) const;
 
     // Appends a line at the end.
     void Add(std::u16string line);
@@ -41,12 +45,18 @@ public:
     // Replaces the content by the lines of UTF-8 text: a leading byte-order
     // mark is skipped, lines end at CR, LF or CR LF, a break at the end adds no
     // empty line, and U+0000 ends the text. Text that is not valid UTF-8 loads
-    // as no lines; the result then is false.
+    // as no lines; the result then is false. Throws std::length_error for
+    // text of 2 GiB or more.
     bool LoadFromBuffer(std::string_view bytes);
     // LoadFromBuffer of the file's content; throws EfileError when the file
     // cannot be opened or read.
     bool LoadFromFile(const std::filesystem::path& path,
                       TfileSystem& fileSystem = platformFileSystem());
+    // As LoadFromFile, but the list may keep the file mapped into memory
+    // (TfileSystem::mapFile) instead of a copy: for a file that nothing
+    // changes in place while the list holds it, such as the shipped data.
+    bool LoadFromFixedFile(const std::filesystem::path& path,
+                           TfileSystem& fileSystem = platformFileSystem());
 
     // The byte-order mark and every line in UTF-8, each ended by CR LF.
     std::string SaveToBuffer() const;
@@ -57,34 +67,64 @@ public:
 
 private:
     static constexpr std::int32_t noLine = -1;
-    static constexpr std::int32_t unnamed = -2;
+    static constexpr std::uint32_t unnamed = UINT32_MAX;
+    static constexpr std::uint32_t ownedBit = 0x80000000u;
     static constexpr std::int32_t emptySlot = -1;
     static constexpr std::int32_t deletedSlot = -2;
+    static constexpr std::size_t noMatch = SIZE_MAX;
 
     struct Tslot {
         std::int32_t line; // the last line of one name, or emptySlot / deletedSlot
         std::uint32_t hash;
     };
+    struct TownedLine {
+        std::u16string text;
+        std::uint32_t nameSize; // code units before the first "=", or unnamed
+    };
 
+    bool load(std::shared_ptr<const TfileBytes> file);
+    // Splits the loaded text from offset start into lines and indexes their
+    // names; false when the text is not valid UTF-8.
+    bool splitAndIndex(std::size_t start);
+
+    static bool isOwned(std::uint32_t line) { return (line & ownedBit) != 0; }
+    const TownedLine& ownedLine(std::uint32_t line) const { return ownedLines[line & ~ownedBit]; }
+    // The name of a line (false for a line without one): a view into an owned
+    // line, or decoded into scratch.
+    bool nameOf(std::uint32_t line, std::u16string& scratch, std::u16string_view& name) const;
+    // Where the value of a line named name begins (a byte offset into the
+    // loaded text, or a code unit of an owned line), or noMatch.
+    std::size_t matchName(std::uint32_t line, std::u16string_view name) const;
+    std::size_t findLine(std::u16string_view name, std::size_t& valueBegin) const;
+    std::int32_t previousOf(std::int32_t line) const;
+    void setPreviousOf(std::int32_t line, std::int32_t previous);
     void index(std::int32_t line);
-    void index(std::int32_t line, std::u16string_view name, std::uint32_t hash);
+    // Indexes a named line whose name hashes to hash and is the one isName accepts.
+    template <class TisName>
+    void index(std::int32_t line, std::uint32_t hash, const TisName& isName);
     void store(std::size_t position, std::u16string line);
     void unindex(std::int32_t line);
-    // The slot that holds the chain of name, or the free slot where it goes.
-    std::size_t findSlot(std::u16string_view name, std::uint32_t hash, bool& found) const;
-    // Makes room for at least `names` names at a load of one half or less.
+    // The slot that holds the chain of the name that isName accepts, or the
+    // free slot where it goes.
+    template <class TisName>
+    std::size_t findSlot(std::uint32_t hash, bool& found, const TisName& isName) const;
+    std::size_t firstSlotOf(std::uint32_t hash) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * slots.size()) >> 32);
+    }
+    // Makes room for at least `names` names at a load of three quarters or less.
     void growTable(std::size_t names);
 
-    // Loaded lines point into loadedText; lines added or replaced since point
-    // into ownedLines, one string per line index at most.
-    std::vector<std::u16string_view> lines;
-    std::u16string loadedText;
-    std::vector<std::int32_t> ownedLineOf;
-    std::deque<std::u16string> ownedLines; // a deque: growing it moves no string
-    // For each named line, the previous line of the same name, or noLine;
-    // unnamed for a line without "=".
-    std::vector<std::int32_t> previousOfName;
-    // Open addressing with linear probing.
+    // One word per line: a loaded line is the byte offset where it begins in
+    // loadedText (it ends at the next break); a line added or replaced, or a
+    // loaded line that Strings has decoded, is ownedBit and its place in
+    // ownedLines. Offsets rather than pointers, so that copies and moves hold.
+    mutable std::vector<std::uint32_t> lines;
+    std::shared_ptr<const TfileBytes> loadedFile; // never changed, so copies share it
+    std::string_view loadedText;                  // its bytes
+    mutable std::deque<TownedLine> ownedLines;    // a deque: growing it moves no string
+    // The previous line of the same name, for the lines that have one.
+    std::unordered_map<std::int32_t, std::int32_t> previousOfName;
+    // Open addressing with linear probing, at most four fifths full.
     std::vector<Tslot> slots;
     std::size_t usedSlots = 0;
     std::size_t deletedSlots = 0;

@@ -3,10 +3,11 @@
 #   install-packages.sh build     native build and tests
 #   install-packages.sh windows   cross build for Windows and its tests under Wine
 #   install-packages.sh fuzz      the fuzz targets with clang and libFuzzer
+#   install-packages.sh measure   the measuring commands in tools/
 # Several groups may be given at once.
 set -euo pipefail
 
-[ $# -gt 0 ] || { echo "usage: $0 build|windows|fuzz..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 build|windows|fuzz|measure..." >&2; exit 2; }
 
 packages=()
 for group in "$@"; do
@@ -24,6 +25,9 @@ for group in "$@"; do
         # libFuzzer and the sanitizer runtimes of clang-14 are in libclang-rt-14-dev;
         # llvm-14 brings the symbolizer for readable reports.
         packages+=(clang-14 libclang-rt-14-dev llvm-14)
+        ;;
+    measure)
+        packages+=(hyperfine time valgrind)
         ;;
     *)
         echo "$0: unknown package group \"$group\"" >&2

@@ -20,12 +20,7 @@ for needed in "$dev" "$scorer"; do
     fi
 done
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" -j 4 --target tolvirak-convert >/dev/null
-
-converter="$build/tools/convert/tolvirak-convert"
+converter="$("$root/tools/build-converter.sh" "$build")"
 python3 "$scorer" "$dev" -- "$converter" --data "$root/data"
 
 echo "data files:"

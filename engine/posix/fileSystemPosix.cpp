@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,35 @@ bool isReadOnly(const std::filesystem::path& path, const struct stat& status) {
            ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
+class TmappedFile final : public TfileBytes {
+public:
+    TmappedFile(void* address, std::size_t size) : address(address), size(size) {}
+    TmappedFile(const TmappedFile&) = delete;
+    TmappedFile& operator=(const TmappedFile&) = delete;
+    ~TmappedFile() override { ::munmap(address, size); }
+    std::string_view bytes() const noexcept override {
+        return {static_cast<const char*>(address), size};
+    }
+
+private:
+    void* address;
+    std::size_t size;
+};
+
+// A file opened for reading; EfileError when it cannot be, or is a folder.
+int openForReading(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw EfileError(describe("Cannot open file", path, errno), path);
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        throw EfileError(describe("Cannot open file", path, EISDIR), path);
+    }
+    return descriptor;
+}
+
 class TposixFileSystem final : public TfileSystem {
 public:
     bool fileExists(const std::filesystem::path& path) override {
@@ -74,21 +104,18 @@ public:
     }
 
     std::string readFile(const std::filesystem::path& path) override {
-        TfileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (file.get() < 0) {
-            throw EfileError(describe("Cannot open file", path, errno), path);
-        }
+        TfileDescriptor file(openForReading(path));
         struct stat status {};
-        if (::fstat(file.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
-            throw EfileError(describe("Cannot open file", path, EISDIR), path);
-        }
-        std::string bytes;
-        if (status.st_size > 0) {
-            bytes.reserve(static_cast<std::size_t>(status.st_size));
-        }
-        char buffer[65536];
+        ::fstat(file.get(), &status);
+        // Straight into the result: sized from the file, grown if it grew.
+        std::string bytes(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0, '\0');
+        std::size_t filled = 0;
         for (;;) {
-            const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+            char spare[4096];
+            const bool full = filled == bytes.size();
+            char* const into = full ? spare : bytes.data() + filled;
+            const ssize_t count =
+                ::read(file.get(), into, full ? sizeof spare : bytes.size() - filled);
             if (count < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -98,9 +125,31 @@ public:
             if (count == 0) {
                 break;
             }
-            bytes.append(buffer, static_cast<std::size_t>(count));
+            if (full) {
+                bytes.append(spare, static_cast<std::size_t>(count));
+            }
+            filled += static_cast<std::size_t>(count);
         }
+        bytes.resize(filled);
         return bytes;
+    }
+
+    std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {
+        TfileDescriptor file(openForReading(path));
+        struct stat status {};
+        if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+            return fileBytesOf(readFile(path)); // nothing to map, or no size to map
+        }
+        const auto size = static_cast<std::size_t>(status.st_size);
+        int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+        flags |= MAP_POPULATE; // one call instead of a fault per page
+#endif
+        void* const address = ::mmap(nullptr, size, PROT_READ, flags, file.get(), 0);
+        if (address == MAP_FAILED) {
+            return fileBytesOf(readFile(path));
+        }
+        return std::make_shared<TmappedFile>(address, size);
     }
 
     void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override {

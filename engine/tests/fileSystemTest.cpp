@@ -105,6 +105,25 @@ TEST_F(PlatformFileSystem, ReadsNonAsciiPaths) {
     EXPECT_EQ(fileSystem.readFile(folder.path() / name), "bytes");
 }
 
+// readFile and mapFile give the same bytes, a large file's included.
+TEST_F(PlatformFileSystem, ReadsAndMapsWholeFiles) {
+    std::string large(200000, 'x');
+    large[0] = 'a';
+    large.back() = 'z';
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"empty.txt", ""},
+                                      {"small.txt", "a=1\r\n"},
+                                      {"large.txt", large}}) {
+        SCOPED_TRACE(name);
+        folder.write(name, bytes);
+        EXPECT_EQ(fileSystem.readFile(folder.path() / name), bytes);
+        const auto mapped = fileSystem.mapFile(folder.path() / name);
+        EXPECT_EQ(mapped->bytes(), bytes);
+    }
+    EXPECT_THROW(fileSystem.mapFile(folder.path() / "missing.txt"), EfileError);
+    std::filesystem::create_directory(folder.path() / "sub");
+    EXPECT_THROW(fileSystem.mapFile(folder.path() / "sub"), EfileError);
+}
+
 TEST_F(PlatformFileSystem, LocalAppDataIsAbsolute) {
     const auto appData = fileSystem.localAppDataDirectory();
     ASSERT_FALSE(appData.empty());

@@ -153,6 +153,30 @@ TEST_F(TransliterationManager, EveryConversionIsRecordedOnceInTheSession) {
     EXPECT_EQ(engine->latinFromFarsiWord(u"\u062F\u0633\u062A"), u"dast");
 }
 
+// Recording what the session already holds keeps it; a line that differs,
+// even only in the case of its name, is still rewritten.
+TEST_F(TransliterationManager, RecordingAgainKeepsOrMendsSessionLines) {
+    auto engine = makeEngine();
+    auto lines = [&] {
+        return std::pair{engine->sessionLatinToFarsiList.SaveToBuffer(),
+                         engine->sessionFarsiToLatinList.SaveToBuffer()};
+    };
+    engine->addOrUpdateWordConversionToSessionLatinToFarsiList(u"a", corrected, u"");
+    const auto once = lines();
+    engine->addOrUpdateWordConversionToSessionLatinToFarsiList(u"a", corrected, u"");
+    EXPECT_EQ(lines(), once);
+    engine->addOrUpdateWordConversionToSessionLatinToFarsiList(u"b", corrected, u"");
+    EXPECT_EQ(engine->latinFromFarsiWord(corrected), u"b");
+    // "a" still reads a=corrected, but the reverse line names "b".
+    engine->addOrUpdateWordConversionToSessionLatinToFarsiList(u"a", corrected, u"");
+    EXPECT_EQ(engine->latinFromFarsiWord(corrected), u"a");
+    engine->addOrUpdateWordConversionToSessionLatinToFarsiList(u"A", corrected, u"");
+    EXPECT_EQ(engine->sessionLatinToFarsiList.Strings(0), u"A=" + corrected);
+    EXPECT_EQ(engine->sessionFarsiToLatinList.Strings(0), corrected + u"=A");
+    EXPECT_EQ(engine->sessionLatinToFarsiList.Count(), 2);
+    EXPECT_EQ(engine->sessionFarsiToLatinList.Count(), 1);
+}
+
 TEST_F(TransliterationManager, SessionCorrectionWinsOverDictionary) {
     writeDictionary({{u"salam", salamFarsi}});
     auto engine = makeEngine();

@@ -3,7 +3,10 @@
 #include "textU.h"
 #include "wordListU.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -54,6 +57,100 @@ TEST(TwordList, LoadSplitsLines) {
     }
 }
 
+// Loading against a plain reading of random bytes: the whole text decoded at
+// once, cut at U+0000 and split at each break; and every name found by lookup
+// as a scan from the end finds it.
+TEST(TwordList, LoadMatchesPlainReading) {
+    // Letters of one to four bytes (long s upper-cases to ASCII "S"), breaks,
+    // U+0000, a mark, a run longer than a SIMD block; then bytes that are not UTF-8.
+    const std::string nul(1, '\0'), cr(1, '\r'), lf(1, '\n');
+    const std::vector<std::string> valid = {"a",
+                                            "B",
+                                            "=",
+                                            "\xC3\xA9",
+                                            "\xC3\x89",
+                                            "\xC5\xBF",
+                                            "\xD8\xB3",
+                                            "\xD9\x84",
+                                            "\xE2\x82\xAC",
+                                            "\xF0\x9F\x98\x80",
+                                            "0123456789abcdefghij",
+                                            "\xEF\xBB\xBF",
+                                            nul,
+                                            cr,
+                                            lf,
+                                            cr + lf};
+    const std::vector<std::string> invalid = {
+        "\xC3", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xFF"};
+    auto plainReading = [](std::string_view bytes) -> std::optional<std::vector<std::u16string>> {
+        if (bytes.starts_with("\xEF\xBB\xBF")) {
+            bytes.remove_prefix(3);
+        }
+        auto text = decodeUtf8(bytes);
+        if (!text) {
+            return std::nullopt;
+        }
+        text->resize(std::min(text->size(), text->find(u'\0')));
+        std::vector<std::u16string> lines;
+        std::u16string line;
+        for (std::size_t i = 0; i < text->size(); ++i) {
+            const char16_t unit = (*text)[i];
+            if (unit != u'\r' && unit != u'\n') {
+                line += unit;
+                continue;
+            }
+            if (unit == u'\r' && i + 1 < text->size() && (*text)[i + 1] == u'\n') {
+                ++i;
+            }
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        if (!line.empty()) {
+            lines.push_back(std::move(line));
+        }
+        return lines;
+    };
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const int count = static_cast<int>(random() % 40);
+        for (int k = 0; k < count; ++k) {
+            // Bad bytes now and then, so that most texts load.
+            bytes += random() % 60 == 0 ? invalid[random() % invalid.size()]
+                                        : valid[random() % valid.size()];
+        }
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        const auto expected = plainReading(bytes);
+        TwordList list;
+        ASSERT_EQ(list.LoadFromBuffer(bytes), expected.has_value());
+        const auto lines = expected.value_or(std::vector<std::u16string>{});
+        ASSERT_EQ(list.Count(), static_cast<int>(lines.size()));
+        for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i) {
+            const auto equals = lines[i].find(u'=');
+            if (equals == std::u16string::npos) {
+                continue;
+            }
+            const auto name = lines[i].substr(0, equals);
+            int last = i;
+            for (int j = static_cast<int>(lines.size()) - 1; j > i; --j) {
+                if (lines[j].find(u'=') != std::u16string::npos &&
+                    equalIgnoringCase(std::u16string_view(lines[j]).substr(0, lines[j].find(u'=')),
+                                      name)) {
+                    last = j;
+                    break;
+                }
+            }
+            ASSERT_EQ(list.IndexOfName(upperCased(name)), last);
+            ASSERT_EQ(list.Names(i), name);
+            ASSERT_EQ(list.Values(name), lines[last].substr(lines[last].find(u'=') + 1));
+        }
+        ASSERT_EQ(linesOf(list), lines);
+        TwordList reloaded;
+        ASSERT_TRUE(reloaded.LoadFromBuffer(list.SaveToBuffer()));
+        ASSERT_EQ(linesOf(reloaded), lines);
+    }
+}
+
 TEST(TwordList, InvalidUtf8LoadsNoLines) {
     TwordList list;
     list.Add(u"old=line");
@@ -79,6 +176,22 @@ TEST(TwordList, NamesAndValues) {
     EXPECT_EQ(list.Values(u"key"), u"");
     EXPECT_EQ(list.Values(u"missing"), u"");
     EXPECT_EQ(TwordList().IndexOfName(u"a"), -1);
+
+    // ASCII names of every length up to past two SIMD blocks, found in any case.
+    std::string text;
+    std::vector<std::u16string> names;
+    for (std::size_t size = 1; size <= 40; ++size) {
+        std::u16string name;
+        for (std::size_t i = 0; i < size; ++i) {
+            name += static_cast<char16_t>(u'a' + (size * 7 + i) % 26);
+        }
+        text += encodeUtf8(name) + "=" + std::to_string(size) + "\r\n";
+        names.push_back(name);
+    }
+    ASSERT_TRUE(list.LoadFromBuffer(text));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(list.IndexOfName(upperCased(names[i])), static_cast<int>(i)) << i;
+    }
 }
 
 // Replacing a line in place may change its name; lookups follow at once.
@@ -145,6 +258,68 @@ TEST(TwordList, IndexMatchesLinearReference) {
     }
 }
 
+// A copy or a moved-to list holds its own lines: nothing of it points into
+// the list it came from.
+TEST(TwordList, CopiesAndMovesAreWhole) {
+    auto source = std::make_unique<TwordList>();
+    ASSERT_TRUE(source->LoadFromBuffer("a=1\nb=2"));
+    source->Add(u"c=3");
+    source->Strings(0);
+    TwordList copy(*source);
+    TwordList assigned;
+    assigned = *source;
+    source->Put(2, u"c=changed");
+    source.reset();
+    auto other = std::make_unique<TwordList>(); // likely where the source was
+    ASSERT_TRUE(other->LoadFromBuffer("x=9\ny=9"));
+    other->Add(u"z=9");
+    for (const TwordList* list : {&copy, &assigned}) {
+        EXPECT_EQ(linesOf(*list), (std::vector<std::u16string>{u"a=1", u"b=2", u"c=3"}));
+        EXPECT_EQ(list->Values(u"B"), u"2");
+        EXPECT_EQ(list->Values(u"c"), u"3");
+    }
+
+    // A text short enough to sit inside the list object itself.
+    TwordList shortList;
+    ASSERT_TRUE(shortList.LoadFromBuffer("k=v"));
+    TwordList moved(std::move(shortList));
+    EXPECT_EQ(moved.IndexOfName(u"K"), 0);
+    EXPECT_EQ(moved.Values(u"k"), u"v");
+    EXPECT_EQ(moved.Strings(0), u"k=v");
+    TwordList moveAssigned;
+    moveAssigned = std::move(moved);
+    EXPECT_EQ(moveAssigned.Values(u"k"), u"v");
+
+    // Changing a copy leaves the original as it was, and the other way round.
+    TwordList original;
+    ASSERT_TRUE(original.LoadFromBuffer("x=1\ny=2"));
+    TwordList changed(original);
+    changed.Put(0, u"x=changed");
+    changed.Add(u"z=3");
+    original.Put(1, u"w=4");
+    EXPECT_EQ(linesOf(original), (std::vector<std::u16string>{u"x=1", u"w=4"}));
+    EXPECT_EQ(original.IndexOfName(u"z"), -1);
+    EXPECT_EQ(original.IndexOfName(u"y"), -1);
+    EXPECT_EQ(linesOf(changed), (std::vector<std::u16string>{u"x=changed", u"y=2", u"z=3"}));
+    EXPECT_EQ(changed.Values(u"y"), u"2");
+    EXPECT_EQ(changed.IndexOfName(u"w"), -1);
+}
+
+// A view of a line holds while other lines are added or replaced.
+TEST(TwordList, ViewsLastUntilTheirLineIsReplaced) {
+    TwordList list;
+    ASSERT_TRUE(list.LoadFromBuffer("loaded=\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\nother=1"));
+    list.Add(u"added=a value longer than a short string");
+    const auto loaded = list.Strings(0);
+    const auto added = list.Strings(2);
+    for (int i = 0; i < 1000; ++i) {
+        list.Add(u"more" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"=x");
+    }
+    list.Put(1, u"other=2");
+    EXPECT_EQ(loaded, u"loaded=\u0633\u0644\u0627\u0645");
+    EXPECT_EQ(added, u"added=a value longer than a short string");
+}
+
 TEST(TwordList, SaveWritesMarkAndCrLf) {
     TwordList list;
     EXPECT_EQ(list.SaveToBuffer(), "\xEF\xBB\xBF");
@@ -170,6 +345,13 @@ TEST(TwordList, FileRoundTripAndMissingFile) {
     TwordList loaded;
     EXPECT_TRUE(loaded.LoadFromFile(folder.path() / "list.txt"));
     EXPECT_EQ(loaded.Values(u"A"), u"1");
+    TwordList mapped;
+    EXPECT_TRUE(mapped.LoadFromFixedFile(folder.path() / "list.txt"));
+    EXPECT_EQ(linesOf(mapped), linesOf(loaded));
+    // A file system that fails reading fails mapping too.
+    TtestFileSystem failing(folder.path());
+    failing.failure = TtestFileSystem::Tfailure::readFails;
+    EXPECT_THROW(mapped.LoadFromFixedFile(folder.path() / "list.txt", failing), EfileError);
     try {
         loaded.LoadFromFile(folder.path() / "missing.txt");
         FAIL() << "no error for a missing file";

@@ -50,6 +50,31 @@ DWORD attributesOf(const std::filesystem::path& path) {
     return GetFileAttributesW(path.c_str());
 }
 
+class TmappedView final : public TfileBytes {
+public:
+    TmappedView(void* view, std::size_t size) : view(view), size(size) {}
+    TmappedView(const TmappedView&) = delete;
+    TmappedView& operator=(const TmappedView&) = delete;
+    ~TmappedView() override { UnmapViewOfFile(view); }
+    std::string_view bytes() const noexcept override {
+        return {static_cast<const char*>(view), size};
+    }
+
+private:
+    void* view;
+    std::size_t size;
+};
+
+// A file opened for reading; EfileError when it cannot be.
+HANDLE openForReading(const std::filesystem::path& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw EfileError(describe("Cannot open file", path, GetLastError()), path);
+    }
+    return file;
+}
+
 class TwindowsFileSystem final : public TfileSystem {
 public:
     bool fileExists(const std::filesystem::path& path) override {
@@ -67,28 +92,57 @@ public:
     }
 
     std::string readFile(const std::filesystem::path& path) override {
-        Thandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid()) {
-            throw EfileError(describe("Cannot open file", path, GetLastError()), path);
-        }
-        std::string bytes;
+        Thandle file(openForReading(path));
         LARGE_INTEGER size{};
-        if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
-            bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-        }
-        char buffer[65536];
+        // Straight into the result: sized from the file, grown if it grew.
+        std::string bytes(GetFileSizeEx(file.get(), &size) && size.QuadPart > 0
+                              ? static_cast<std::size_t>(size.QuadPart)
+                              : 0,
+                          '\0');
+        std::size_t filled = 0;
         for (;;) {
+            char spare[4096];
+            const bool full = filled == bytes.size();
+            char* const into = full ? spare : bytes.data() + filled;
+            const auto wanted = static_cast<DWORD>(
+                full ? sizeof spare : std::min<std::size_t>(bytes.size() - filled, 1u << 30));
             DWORD count = 0;
-            if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) {
+            if (!ReadFile(file.get(), into, wanted, &count, nullptr)) {
                 throw EfileError(describe("Cannot read file", path, GetLastError()), path);
             }
             if (count == 0) {
                 break;
             }
-            bytes.append(buffer, count);
+            if (full) {
+                bytes.append(spare, count);
+            }
+            filled += count;
         }
+        bytes.resize(filled);
         return bytes;
+    }
+
+    std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {
+        Thandle file(openForReading(path));
+        LARGE_INTEGER size{};
+        // An empty file cannot be mapped; one too large for the address space
+        // is left to readFile.
+        if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
+            static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX / 2) {
+            return fileBytesOf(readFile(path));
+        }
+        const HANDLE mapping =
+            CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (!mapping) {
+            return fileBytesOf(readFile(path));
+        }
+        // The view keeps the mapping and the file open.
+        void* const view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+        CloseHandle(mapping);
+        if (!view) {
+            return fileBytesOf(readFile(path));
+        }
+        return std::make_shared<TmappedView>(view, static_cast<std::size_t>(size.QuadPart));
     }
 
     void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override {

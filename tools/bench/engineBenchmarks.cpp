@@ -1,5 +1,5 @@
 // Benchmarks of the engine: loading word lists, lookups, word conversion,
-// alternatives, and start-up with the shipped data files.
+// alternatives, and start-up with the shipped data files in a fresh process.
 //
 //   build/tools/bench/engineBenchmarks
 //
@@ -13,12 +13,17 @@
 #include "wordListU.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <map>
 #include <memory>
 #include <random>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -124,6 +129,9 @@ class TbenchFileSystem final : public TforwardingFileSystem {
 public:
     explicit TbenchFileSystem(std::filesystem::path appData)
         : TforwardingFileSystem(platformFileSystem()), appData(std::move(appData)) {}
+    std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {
+        return inner.mapFile(path);
+    }
     std::filesystem::path localAppDataDirectory() override { return appData; }
 
 private:
@@ -184,12 +192,40 @@ void BM_AlternativeFarsiWords(benchmark::State& state) {
 }
 BENCHMARK(BM_AlternativeFarsiWords);
 
-// What the add-in's start-up costs with the shipped combined.txt and hash.txt.
+// Runs a program with no input and no output and waits for it.
+void runToEnd(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        throw std::runtime_error("cannot start " + arguments[0]);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(arguments[0] + " failed");
+    }
+}
+
+const std::string shippedData = TOLVIRAK_DEFAULT_DATA_DIR;
+
+// What the add-in's start-up costs with the shipped combined.txt and hash.txt,
+// as every user pays it: each iteration is a fresh converter process that
+// loads both and gets no input, so nothing of an earlier run (a warm heap)
+// helps it. bytes_in_use is the heap that the loaded engine holds;
+// tools/measure-startup.sh gives the process's peak memory.
 void BM_StartupWithShippedData(benchmark::State& state) {
     TbenchFolders folders("", "");
     TbenchFileSystem fileSystem(folders.appData());
-    auto library =
-        std::filesystem::path(TOLVIRAK_DEFAULT_DATA_DIR).u16string() + platformPathSeparator();
+    const auto library = std::filesystem::path(shippedData).u16string() + platformPathSeparator();
     {
         const std::size_t before = heapInUse();
         TtransliterationManager engine(library, fileSystem);
@@ -199,12 +235,18 @@ void BM_StartupWithShippedData(benchmark::State& state) {
         state.counters["hash_lines"] = manager.farsiWordHashList.Count();
     }
     for (auto _ : state) {
-        TtransliterationManager engine(library, fileSystem);
-        TalternativeWordsManager manager(engine, library, fileSystem);
-        benchmark::DoNotOptimize(manager.farsiWordHashList.Count());
+        runToEnd({TOLVIRAK_CONVERTER, "--data", shippedData});
     }
 }
-BENCHMARK(BM_StartupWithShippedData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupWithShippedData)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick for the start-up: a fresh process that only reads both files.
+void BM_LineCountOfShippedData(benchmark::State& state) {
+    for (auto _ : state) {
+        runToEnd({"/usr/bin/wc", "-l", shippedData + "/combined.txt", shippedData + "/hash.txt"});
+    }
+}
+BENCHMARK(BM_LineCountOfShippedData)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

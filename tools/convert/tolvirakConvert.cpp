@@ -32,6 +32,9 @@ public:
     bool directoryExists(const std::filesystem::path& path) override {
         return !isIsolated(path) && inner.directoryExists(path);
     }
+    std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {
+        return inner.mapFile(path);
+    }
     bool createDirectory(const std::filesystem::path&) override { return false; }
     void writeNewFile(const std::filesystem::path& path, std::string_view) override {
         refuse(path);
@@ -58,6 +61,15 @@ private:
     bool withUserFolder;
     const std::filesystem::path isolatedFolder = u"\uFFFFno-user-folder";
 };
+
+// Output is written in blocks, but flushed before the next read could wait,
+// so that a program that talks to the converter line by line gets each answer
+// at once.
+void flushUnlessMoreInput() {
+    if (std::cin.rdbuf()->in_avail() <= 0) {
+        std::cout.flush();
+    }
+}
 
 int usage(const char* program) {
     std::fprintf(stderr, "usage: %s [--data DIR] [--user-corrections]\n", program);
@@ -87,6 +99,7 @@ int main(int argc, char** argv) {
         TreadOnlyFileSystem fileSystem(withUserCorrections);
         TtransliterationManager engine(baseDirectory, fileSystem);
         std::ios::sync_with_stdio(false);
+        std::cin.tie(nullptr); // flushUnlessMoreInput flushes instead, when it has to
         std::string line;
         long lineNumber = 0;
         while (std::getline(std::cin, line)) {
@@ -96,10 +109,12 @@ int main(int argc, char** argv) {
             }
             auto text = decodeUtf8(line);
             if (!text) {
+                std::cout.flush(); // the message comes after the lines before it
                 std::fprintf(stderr,
                              "tolvirak-convert: line %ld is not valid UTF-8; copied as it is\n",
                              lineNumber);
-                std::cout << line << '\n' << std::flush;
+                std::cout << line << '\n';
+                flushUnlessMoreInput();
                 continue;
             }
             std::u16string output;
@@ -115,8 +130,10 @@ int main(int argc, char** argv) {
                 output += blank ? std::u16string(piece) : engine.farsiFromLatinWord(piece);
                 i = end;
             }
-            std::cout << encodeUtf8(output) << '\n' << std::flush;
+            std::cout << encodeUtf8(output) << '\n';
+            flushUnlessMoreInput();
         }
+        std::cout.flush();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tolvirak-convert: %s\n", error.what());
         return 1;
