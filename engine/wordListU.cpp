@@ -452,11 +452,11 @@ std::size_t TwordList::findSlot(std::uint32_t hash, bool& found, const TisName& 
 }
 
 void TwordList::growTable(std::size_t names) {
-    const std::size_t size = std::max<std::size_t>(16, names * 4 / 3 + 1);
+    const std::size_t size = std::max<std::size_t>(16, names * 2);
     if (size <= slots.size() && deletedSlots == 0) {
         return;
     }
-    std::vector<Tslot> old(size, Tslot{emptySlot, 0});
+    std::vector<Tslot, TlargeAllocator<Tslot>> old(size, Tslot{emptySlot, 0});
     old.swap(slots);
     deletedSlots = 0;
     // Every name is in the table once, so a free slot is all a moved entry needs.

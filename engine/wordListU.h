@@ -2,6 +2,7 @@
 // An ordered list of "name=value" lines with a case-insensitive hashed index.
 
 #include "fileSystemU.h"
+#include "largeAllocationU.h"
 
 #include <cstdint>
 #include <deque>
@@ -111,7 +112,7 @@ private:
     std::size_t firstSlotOf(std::uint32_t hash) const {
         return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * slots.size()) >> 32);
     }
-    // Makes room for at least `names` names at a load of three quarters or less.
+    // Makes room for at least `names` names at a load of one half or less.
     void growTable(std::size_t names);
 
     // One word per line: a loaded line is the byte offset where it begins in
@@ -124,8 +125,9 @@ private:
     mutable std::deque<TownedLine> ownedLines;    // a deque: growing it moves no string
     // The previous line of the same name, for the lines that have one.
     std::unordered_map<std::int32_t, std::int32_t> previousOfName;
-    // Open addressing with linear probing, at most four fifths full.
-    std::vector<Tslot> slots;
+    // Open addressing with linear probing, at most four fifths full (half
+    // full when made: probes stay short while a large list loads).
+    std::vector<Tslot, TlargeAllocator<Tslot>> slots;
     std::size_t usedSlots = 0;
     std::size_t deletedSlots = 0;
 };

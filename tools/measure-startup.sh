@@ -27,7 +27,7 @@ trap 'rm -rf "$results"' EXIT
 # on both; hyperfine gives each run an empty standard input.
 for round in 1 2 3 4 5; do
     hyperfine --shell=none --warmup 3 --runs "$runs" --export-json "$results/$round.json" \
-        "$converter --data $data" "wc -l $data/combined.txt $data/hash.txt" >/dev/null 2>&1
+        "$converter --data $data --with-alternatives" "wc -l $data/combined.txt $data/hash.txt" >/dev/null 2>&1
 done
 python3 - "$results" <<'PYTHON'
 import glob, json, statistics, sys
@@ -42,10 +42,10 @@ print(f"wc -l on the files: {w * 1000:7.2f} ms")
 print(f"ratio:              {c / w:7.2f}")
 PYTHON
 
-/usr/bin/time -f "peak resident:      %M KiB" "$converter" --data "$data" </dev/null 2>&1 >/dev/null
+/usr/bin/time -f "peak resident:      %M KiB" "$converter" --data "$data" --with-alternatives </dev/null 2>&1 >/dev/null
 if command -v valgrind >/dev/null; then
     massif="$(mktemp)"
-    valgrind --tool=massif --massif-out-file="$massif" "$converter" --data "$data" \
+    valgrind --tool=massif --massif-out-file="$massif" "$converter" --data "$data" --with-alternatives \
         </dev/null >/dev/null 2>&1
     peak=$(sed -n 's/^mem_heap_B=//p' "$massif" | sort -n | tail -1)
     rm -f "$massif"

@@ -235,7 +235,7 @@ void BM_StartupWithShippedData(benchmark::State& state) {
         state.counters["hash_lines"] = manager.farsiWordHashList.Count();
     }
     for (auto _ : state) {
-        runToEnd({TOLVIRAK_CONVERTER, "--data", shippedData});
+        runToEnd({TOLVIRAK_CONVERTER, "--data", shippedData, "--with-alternatives"});
     }
 }
 BENCHMARK(BM_StartupWithShippedData)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,10 +2,14 @@
 // standard input with one engine, as the add-in converts words at Space.
 //
 //   echo 'salam, chetori?' | tolvirak-convert [--data DIR] [--user-corrections]
+//                                             [--with-alternatives]
 //
 // The user's stored corrections are left out unless --user-corrections is
 // given, so that measurements do not depend on who runs them.
+// --with-alternatives also loads the homophone table, as the add-in does at
+// start, so that measuring the start-up counts both shipped files.
 
+#include "alternativeWordsManagerU.h"
 #include "fileSystemU.h"
 #include "textU.h"
 #include "transliterationManagerU.h"
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -72,7 +77,8 @@ void flushUnlessMoreInput() {
 }
 
 int usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--data DIR] [--user-corrections]\n", program);
+    std::fprintf(stderr, "usage: %s [--data DIR] [--user-corrections] [--with-alternatives]\n",
+                 program);
     return 2;
 }
 
@@ -81,11 +87,14 @@ int usage(const char* program) {
 int main(int argc, char** argv) {
     std::filesystem::path dataFolder = TOLVIRAK_DEFAULT_DATA_DIR;
     bool withUserCorrections = false;
+    bool withAlternatives = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
             dataFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--user-corrections") == 0) {
             withUserCorrections = true;
+        } else if (std::strcmp(argv[i], "--with-alternatives") == 0) {
+            withAlternatives = true;
         } else {
             return usage(argv[0]);
         }
@@ -98,6 +107,10 @@ int main(int argc, char** argv) {
     try {
         TreadOnlyFileSystem fileSystem(withUserCorrections);
         TtransliterationManager engine(baseDirectory, fileSystem);
+        std::optional<TalternativeWordsManager> alternatives;
+        if (withAlternatives) {
+            alternatives.emplace(engine, baseDirectory, fileSystem);
+        }
         std::ios::sync_with_stdio(false);
         std::cin.tie(nullptr); // flushUnlessMoreInput flushes instead, when it has to
         std::string line;
