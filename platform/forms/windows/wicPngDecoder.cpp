@@ -1,0 +1,97 @@
+// PNG decoding with the Windows Imaging Component.
+#include "pngPictureU.h"
+
+#include <cstdio>
+#include <objbase.h>
+#include <string>
+#include <vector>
+#include <wincodec.h>
+#include <windows.h>
+
+namespace tolvirak::detail {
+
+namespace {
+
+// Owns one COM reference.
+template <typename Tinterface> class TcomReference {
+public:
+    TcomReference() = default;
+    TcomReference(const TcomReference&) = delete;
+    TcomReference& operator=(const TcomReference&) = delete;
+    ~TcomReference() {
+        if (pointer != nullptr) {
+            pointer->Release();
+        }
+    }
+    Tinterface** out() { return &pointer; }
+    Tinterface* operator->() const { return pointer; }
+    Tinterface* get() const { return pointer; }
+
+private:
+    Tinterface* pointer = nullptr;
+};
+
+// COM for this thread while a picture is decoded, unless the thread has it.
+class TcomInitialisation {
+public:
+    TcomInitialisation() : result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    TcomInitialisation(const TcomInitialisation&) = delete;
+    TcomInitialisation& operator=(const TcomInitialisation&) = delete;
+    ~TcomInitialisation() {
+        if (SUCCEEDED(result)) {
+            CoUninitialize();
+        }
+    }
+
+private:
+    HRESULT result;
+};
+
+void check(HRESULT result, const char* what) {
+    if (FAILED(result)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(result));
+        throw EpictureError(std::string("Not a PNG picture: ") + what + " failed (0x" + code + ")");
+    }
+}
+
+} // namespace
+
+TPicture decodePng(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > maximumPictureFileBytes) {
+        throw EpictureError("PNG picture too large: " + std::to_string(bytes.size()) + " bytes");
+    }
+    const TcomInitialisation com;
+    TcomReference<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())))) {
+        throw EpictureError("PNG pictures cannot be decoded: no imaging component");
+    }
+    TcomReference<IWICStream> stream;
+    check(factory->CreateStream(stream.out()), "creating the stream");
+    // WIC only reads the buffer, though the signature asks for a writable one.
+    check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                       static_cast<DWORD>(bytes.size())),
+          "reading the bytes");
+    TcomReference<IWICBitmapDecoder> decoder;
+    check(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.out()),
+          "creating the decoder");
+    check(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand), "reading the header");
+    TcomReference<IWICBitmapFrameDecode> frame;
+    check(decoder->GetFrame(0, frame.out()), "reading the picture");
+    UINT width = 0;
+    UINT height = 0;
+    check(frame->GetSize(&width, &height), "reading the size");
+    TcomReference<IWICFormatConverter> converter;
+    check(factory->CreateFormatConverter(converter.out()), "creating the converter");
+    check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                nullptr, 0.0, WICBitmapPaletteTypeCustom),
+          "converting the pixels");
+    std::vector<BYTE> bgra(std::size_t{width} * height * 4);
+    check(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(bgra.size()), bgra.data()),
+          "decoding the pixels");
+
+    return pictureFromPixelBytes(width, height, bgra, TpixelByteOrder::bgra);
+}
+
+} // namespace tolvirak::detail
