@@ -1,0 +1,61 @@
+#include "shellU.h"
+
+#include <algorithm>
+
+namespace tolvirak {
+
+namespace {
+
+char16_t asciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view lowerPrefix) {
+    return text.size() >= lowerPrefix.size() &&
+           std::equal(lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
+                      [](char16_t p, char16_t t) { return p == asciiLower(t); });
+}
+
+bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char16_t x, char16_t y) { return asciiLower(x) == asciiLower(y); });
+}
+
+// Characters that could end the link where the shell or the program that it
+// starts splits its command line, or that no link holds bare.
+bool isRefusedCharacter(char16_t c) {
+    return c <= u' ' || (c >= u'\u007F' && c <= u'\u009F') || c == u'"' || c == u'<' || c == u'>' ||
+           c == u'\u00A0' || c == u'\u2028' || c == u'\u2029' || c == u'\uFEFF';
+}
+
+} // namespace
+
+bool isOpenableLink(std::u16string_view link, std::u16string_view ownMailAddress) {
+    if (link.empty() || link.size() > maximumLinkLength ||
+        std::any_of(link.begin(), link.end(), isRefusedCharacter)) {
+        return false;
+    }
+    constexpr std::u16string_view mailto = u"mailto:";
+    if (startsWithIgnoringCase(link, mailto)) {
+        return !ownMailAddress.empty() &&
+               equalIgnoringCase(link.substr(mailto.size()), ownMailAddress);
+    }
+    for (const std::u16string_view scheme : {u"http://", u"https://"}) {
+        if (startsWithIgnoringCase(link, scheme)) {
+            const std::u16string_view rest = link.substr(scheme.size());
+            return !rest.empty() && rest.front() != u'/' && rest.front() != u'\\';
+        }
+    }
+    return false;
+}
+
+bool TlinkOpener::open(std::u16string_view link) const {
+    if (!isOpenableLink(link, ownMailAddress)) {
+        return false;
+    }
+    shell.open(std::u16string(link));
+    return true;
+}
+
+} // namespace tolvirak
