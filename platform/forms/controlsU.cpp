@@ -334,7 +334,9 @@ void TImage::setAutoSize(bool value) {
 
 void TWebBrowser::Navigate(std::u16string value) {
     location = std::move(value);
-    notify(TcontrolChange::other);
+    if (TformToolkit* toolkit = Toolkit()) {
+        toolkit->browserNavigates(*this, location);
+    }
 }
 
 } // namespace tolvirak

@@ -235,11 +235,12 @@ private:
     bool transparent = false;
 };
 
-// Shows a page named by a URL or a local file path.
+// Shows a page named by a URL or a local file path; the toolkit shows it.
 class TWebBrowser : public TWinControl {
 public:
     explicit TWebBrowser(TComponent* owner) : TWinControl(owner) {}
 
+    // A missing file is not an error: the view shows its own page for it.
     void Navigate(std::u16string location);
     // What the last Navigate asked for; empty before the first.
     const std::u16string& LocationURL() const { return location; }

@@ -36,6 +36,7 @@ public:
 class TformToolkit;
 class TForm;
 class TWinControl;
+class TWebBrowser;
 
 // A component frees the components it owns, the newest first, when it is
 // freed; a component freed on its own leaves its owner's list.
@@ -368,6 +369,11 @@ public:
     virtual int comboBoxHeight(const TFont& font, int itemHeight) const = 0;
     // Runs the modal loop of a shown form until its ModalResult is set.
     virtual void runModal(TForm& form) = 0;
+    // A web-browser view is to show location: a URL or a local file's path.
+    virtual void browserNavigates(TWebBrowser& browser, const std::u16string& location) {
+        (void)browser;
+        (void)location;
+    }
     // A shown property of a control changed; native toolkits mirror it.
     virtual void controlChanged(TControl& control, TcontrolChange change) {
         (void)control;

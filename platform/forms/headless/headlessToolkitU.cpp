@@ -3,7 +3,9 @@
 #include "controlsU.h"
 #include "platformTextMeasurerU.h"
 
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 #include <utf8.h>
 
 namespace tolvirak {
@@ -184,6 +186,13 @@ void TheadlessToolkit::runModal(TForm& form) {
     const TscriptedUser user = std::move(users.front());
     users.pop_front();
     user.play(form);
+}
+
+void TheadlessToolkit::browserNavigates(TWebBrowser& browser, const std::u16string& location) {
+    std::error_code error;
+    const bool exists = !location.empty() &&
+                        std::filesystem::is_regular_file(std::filesystem::path(location), error);
+    navigated.push_back({browser.Name(), location, exists});
 }
 
 TtextExtent TfixedWidthTextMeasurer::textExtent(const TFont&, std::u16string_view text) {

@@ -63,6 +63,14 @@ private:
     std::vector<Tstep> steps;
 };
 
+// What a web-browser view was asked to show, and whether that is a file
+// that exists (a URL is not).
+struct TheadlessNavigation {
+    std::string browser;
+    std::u16string location;
+    bool fileExists = false;
+};
+
 class TheadlessToolkit final : public TformToolkit {
 public:
     // Measures with the platform's text measurer.
@@ -76,6 +84,8 @@ public:
     std::size_t modalUsersLeft() const { return users.size(); }
     // Captions of the forms shown modally, in order.
     const std::vector<std::u16string>& shownForms() const { return shown; }
+    // Every navigation of a web-browser view, in order.
+    const std::vector<TheadlessNavigation>& navigations() const { return navigated; }
 
     TtextMeasurer& textMeasurer() override { return *measurer; }
     // Sizeable: 8 px on each side and a 31 px title bar above; single and
@@ -87,12 +97,14 @@ public:
     int comboBoxHeight(const TFont& font, int itemHeight) const override;
     // Plays the next user; EscriptedUserError when none is left.
     void runModal(TForm& form) override;
+    void browserNavigates(TWebBrowser& browser, const std::u16string& location) override;
 
 private:
     std::unique_ptr<TtextMeasurer> ownMeasurer;
     TtextMeasurer* measurer;
     std::deque<TscriptedUser> users;
     std::vector<std::u16string> shown;
+    std::vector<TheadlessNavigation> navigated;
 };
 
 // Every code unit is charWidth pixels wide and every line lineHeight high,

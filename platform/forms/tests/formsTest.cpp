@@ -1,7 +1,9 @@
 #include "controlsU.h"
 #include "formsU.h"
 #include "headlessToolkitU.h"
+#include "temporaryFolder.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -354,8 +356,30 @@ TEST_F(FormsTest, TopAlignedControlSpansTheClientWidth) {
     EXPECT_EQ(browser->Height(), 80);
     form->setClientWidth(500);
     EXPECT_EQ(browser->Width(), 500);
-    browser->Navigate(u"C:\\folder\\help\\help.html");
-    EXPECT_EQ(browser->LocationURL(), u"C:\\folder\\help\\help.html");
+}
+
+TEST_F(FormsTest, ToolkitHearsWhatABrowserShowsAndWhetherTheFileExists) {
+    auto* browser = form->make<TWebBrowser>("browser", form.get(), 0, 0, 10, 120);
+    const testing::TtemporaryFolder folder;
+    const std::filesystem::path page =
+        folder.write(u"\u0631\u0627\u0647\u0646\u0645\u0627.html", "<p>");
+    const std::u16string pageLocation = page.u16string();
+    const std::u16string missing = (folder.path() / "missing.html").u16string();
+    browser->Navigate(pageLocation);
+    browser->Navigate(missing);
+    browser->Navigate(u"https://tolvirak.example/");
+    EXPECT_EQ(browser->LocationURL(), u"https://tolvirak.example/");
+    ASSERT_EQ(toolkit.navigations().size(), 3u);
+    const struct {
+        std::u16string location;
+        bool exists;
+    } expected[] = {{pageLocation, true}, {missing, false}, {u"https://tolvirak.example/", false}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(toolkit.navigations()[i].browser, "browser");
+        EXPECT_EQ(toolkit.navigations()[i].location, expected[i].location);
+        EXPECT_EQ(toolkit.navigations()[i].fileExists, expected[i].exists);
+    }
 }
 
 } // namespace
