@@ -14,25 +14,6 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> result{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            result[n] = c;
-        }
-        return result;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (const std::uint8_t byte : bytes) {
-        c = table[(c ^ byte) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
 std::uint32_t bigEndian32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
@@ -51,7 +32,7 @@ void checkChunks(std::span<const std::uint8_t> bytes) {
             throw EpictureError("Not a PNG picture: the data ends inside a chunk");
         }
         const auto typeAndData = bytes.subspan(at + 4, std::size_t{length} + 4);
-        if (crc32(typeAndData) != bigEndian32(&bytes[at + 8 + length])) {
+        if (detail::crc32(typeAndData) != bigEndian32(&bytes[at + 8 + length])) {
             throw EpictureError("Not a PNG picture: a chunk's checksum is wrong");
         }
         const bool isHeader = std::equal(typeAndData.begin(), typeAndData.begin() + 4, "IHDR");
@@ -112,6 +93,25 @@ TPicture loadPngPicture(const std::filesystem::path& file) {
 }
 
 namespace detail {
+
+std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> result{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            result[n] = c;
+        }
+        return result;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (const std::uint8_t byte : bytes) {
+        c = table[(c ^ byte) & 0xFF] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
 
 TPicture pictureFromPixelBytes(unsigned width, unsigned height, std::span<const std::uint8_t> bytes,
                                TpixelByteOrder order) {

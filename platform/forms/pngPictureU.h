@@ -21,7 +21,7 @@ public:
 
 // The largest picture decoded, in pixels (width times height), and the
 // largest file read.
-inline constexpr std::size_t maximumPicturePixels = std::size_t{1} << 26;
+inline constexpr std::size_t maximumPicturePixels = std::size_t{1} << 24;
 inline constexpr std::uintmax_t maximumPictureFileBytes = std::uintmax_t{1} << 26;
 
 // The whole picture or EpictureError; nothing in between.
@@ -31,6 +31,9 @@ TPicture loadPngPicture(const std::filesystem::path& file);
 namespace detail {
 // The platform's decoder; the bytes are a PNG whose chunks and size were checked.
 TPicture decodePng(std::span<const std::uint8_t> bytes);
+
+// The CRC-32 of PNG chunks (and of zlib).
+std::uint32_t crc32(std::span<const std::uint8_t> bytes);
 
 enum class TpixelByteOrder { rgba, bgra };
 // A picture from four bytes a pixel, top row first.

@@ -15,7 +15,7 @@ root=$PWD
 seconds=$1
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(wordList alternativeWords wordConversion userCorrections)
+[ ${#targets[@]} -gt 0 ] || targets=(wordList alternativeWords wordConversion userCorrections pngPicture)
 
 scripts/install-packages.sh build fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
