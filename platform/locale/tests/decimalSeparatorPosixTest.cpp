@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 #include <string>
 
+// glibc's newlocale leaks the search list that it makes from LOCPATH (48
+// bytes a call); only these tests set LOCPATH.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
+
 namespace tolvirak {
 namespace {
 
