@@ -14,7 +14,7 @@ for group in "$@"; do
     case "$group" in
     build)
         packages+=(cmake g++ make pkg-config googletest libbenchmark-dev libutfcpp-dev unicode-data python3
-                   libfreetype-dev libharfbuzz-dev libpng-dev fonts-dejavu-core)
+                   libfreetype-dev libharfbuzz-dev libpng-dev fonts-dejavu-core libcurl4-openssl-dev)
         ;;
     windows)
         # Only the 64-bit Wine: with wine32 installed every wine command fails here.
