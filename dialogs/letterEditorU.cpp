@@ -1,5 +1,7 @@
 #include "letterEditorU.h"
 
+#include "placeControlU.h"
+
 #include <algorithm>
 #include <string>
 
@@ -74,30 +76,22 @@ TletterEditorForm::TletterEditorForm(TComponent* owner, TformToolkit& toolkit)
     setClientSize(656, 214);
     setPosition(TPosition::poScreenCenter);
 
-    const auto place = [this](auto* control, const char* name, TWinControl* parent, int left,
-                              int top, int width, int height) {
-        control->setName(name);
-        control->setParent(parent);
-        control->setBounds(left, top, width, height);
-        return control;
-    };
-
-    cancelButton = place(new TButton(this), "cancelButton", this, 282, 171, 75, 25);
+    cancelButton = placeControl(new TButton(this), "cancelButton", this, 282, 171, 75, 25);
     cancelButton->setCaption(u"\u0627\u0646\u0635\u0631\u0627\u0641");
     cancelButton->setBiDiMode(TBiDiMode::bdRightToLeft);
     cancelButton->setCancel(true);
     cancelButton->setModalResult(mrCancel);
 
-    okButton = place(new TButton(this), "okButton", this, 404, 171, 75, 25);
+    okButton = placeControl(new TButton(this), "okButton", this, 404, 171, 75, 25);
     okButton->setCaption(u"\u0642\u0628\u0648\u0644");
     okButton->setBiDiMode(TBiDiMode::bdRightToLeft);
     okButton->setModalResult(mrOk);
 
-    latinWordEdit = place(new TEdit(this), "latinWordEdit", this, 24, 171, 129, 26);
+    latinWordEdit = placeControl(new TEdit(this), "latinWordEdit", this, 24, 171, 129, 26);
     latinWordEdit->setFontSize(11);
     latinWordEdit->setText(u"kalameh");
 
-    dropdownPanel = place(new TPanel(this), "dropdownPanel", this, 0, 91, 659, 54);
+    dropdownPanel = placeControl(new TPanel(this), "dropdownPanel", this, 0, 91, 659, 54);
     dropdownPanel->setAnchors({.akLeft = true, .akTop = true, .akRight = true, .akBottom = false});
     dropdownPanel->setBevelOuter(TPanelBevel::bvNone);
     dropdownPanel->setBiDiMode(TBiDiMode::bdRightToLeft);
@@ -118,12 +112,13 @@ TletterEditorForm::TletterEditorForm(TComponent* owner, TformToolkit& toolkit)
         }
     }
 
-    addLetterCheckBox = place(new TCheckBox(this), "addLetterCheckBox", this, 558, 163, 73, 17);
+    addLetterCheckBox =
+        placeControl(new TCheckBox(this), "addLetterCheckBox", this, 558, 163, 73, 17);
     addLetterCheckBox->setCaption(u"\u0627\u0641\u0632\u0648\u062F\u0646 \u062D\u0631\u0641");
     addLetterCheckBox->setAlignment(TAlignment::taLeftJustify);
     addLetterCheckBox->OnClick = [this](TObject* sender) { addLetterCheckBoxClick(sender); };
 
-    farsiLabelPanel = place(new TPanel(this), "farsiLabelPanel", this, 151, 10, 386, 75);
+    farsiLabelPanel = placeControl(new TPanel(this), "farsiLabelPanel", this, 151, 10, 386, 75);
     farsiLabelPanel->setBevelOuter(TPanelBevel::bvNone);
 
     const auto label = [this](const char* name, int top, const TFont& font) {
@@ -140,13 +135,13 @@ TletterEditorForm::TletterEditorForm(TComponent* owner, TformToolkit& toolkit)
     farsiContextBeforeLabel = label("farsiContextBeforeLabel", 27, timesNewRoman(20, clSilver));
     farsiContextAfterLabel = label("farsiContextAfterLabel", 27, timesNewRoman(20, clSilver));
 
-    Button3 = place(new TButton(this), "Button3", this, 167, 171, 68, 25);
+    Button3 = placeControl(new TButton(this), "Button3", this, 167, 171, 68, 25);
     Button3->setCaption(u"\u062A\u0628\u062F\u06CC\u0644 \u062A\u0627\u0632\u0647");
     Button3->setBiDiMode(TBiDiMode::bdRightToLeft);
     Button3->OnClick = [this](TObject* sender) { Button3Click(sender); };
 
     saveConversionCheckBox =
-        place(new TCheckBox(this), "saveConversionCheckBox", this, 527, 186, 104, 17);
+        placeControl(new TCheckBox(this), "saveConversionCheckBox", this, 527, 186, 104, 17);
     saveConversionCheckBox->setCaption(u"\u0628\u062E\u0627\u0637\u0631\u0633\u067E\u0627\u0631"
                                        u"\u06CC \u062A\u0628\u062F\u06CC\u0644");
     saveConversionCheckBox->setAlignment(TAlignment::taLeftJustify);

@@ -1,0 +1,93 @@
+#include "updateAvailableDialogPersianU.h"
+
+#include "decimalSeparatorU.h"
+#include "placeControlU.h"
+
+namespace tolvirak {
+namespace {
+
+void replaceAll(std::u16string& text, std::u16string_view what, std::u16string_view with) {
+    for (std::size_t at = text.find(what); at != std::u16string::npos;
+         at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+}
+
+} // namespace
+
+TupdateAvailableDialogForm::TupdateAvailableDialogForm(TComponent* owner, TformToolkit& toolkit,
+                                                       TshellOpener& shell)
+    : TForm(owner, toolkit), linkOpener(shell, u"") {
+    setName("updateAvailableDialogForm");
+    setCaption(u"\u0646\u06AF\u0627\u0631\u0634 \u062C\u062F\u06CC\u062F "); // نگارش جدید
+    setBiDiMode(TBiDiMode::bdRightToLeft);
+    setBorderStyle(TFormBorderStyle::bsDialog);
+    setBorderIcons({.biSystemMenu = true, .biMinimize = false, .biMaximize = false});
+    setClientSize(429, 173);
+    setPosition(TPosition::poScreenCenter);
+
+    nameAndVersionLabel =
+        placeControl(new TLabel(this), "nameAndVersionLabel", this, 201, 20, 209, 13);
+    nameAndVersionLabel->setBiDiMode(TBiDiMode::bdRightToLeft);
+    nameAndVersionLabel->setCaption(
+        u"\u0646\u06AF\u0627\u0631\u0634 \u062C\u062F\u06CC\u062F\u06CC (XXX) \u0627\u0632 "
+        u"\u0628\u0631\u0646\u0627\u0645\u0647\u0654 YYY \u0622\u0645\u0627\u062F\u0647 "
+        u"\u0627\u0633\u062A.");
+    Label4 = placeControl(new TLabel(this), "Label4", this, 233, 39, 177, 13);
+    Label4->setBiDiMode(TBiDiMode::bdRightToLeft);
+    Label4->setCaption(u"\u0645\u062E\u062A\u0635\u0631\u06CC \u0627\u0632 "
+                       u"\u0627\u0645\u06A9\u0627\u0646\u0627\u062A \u062C\u062F\u06CC\u062F "
+                       u"\u062F\u0631 \u0627\u06CC\u0646 \u0646\u06AF\u0627\u0631\u0634:");
+    releaseNotesLabel = placeControl(new TLabel(this), "releaseNotesLabel", this, 175, 58, 88, 13);
+    releaseNotesLabel->setBiDiMode(TBiDiMode::bdLeftToRight);
+    releaseNotesLabel->setCaption(u"releaseNotes");
+
+    downloadButton = placeControl(new TButton(this), "downloadButton", this, 289, 132, 121, 25);
+    downloadButton->setCaption(u"\u062F\u0631\u06CC\u0627\u0641\u062A (Download)");
+    downloadButton->setBiDiMode(TBiDiMode::bdRightToLeft);
+    downloadButton->setTabOrder(0);
+    downloadButton->OnClick = [this](TObject* sender) { downloadButtonClick(sender); };
+    infoButton = placeControl(new TButton(this), "infoButton", this, 144, 132, 95, 25);
+    infoButton->setCaption(
+        u"\u0627\u0637\u0644\u0627\u0639\u0627\u062A \u0628\u06CC\u0634\u062A\u0631");
+    infoButton->setBiDiMode(TBiDiMode::bdRightToLeft);
+    infoButton->setTabOrder(1);
+    infoButton->OnClick = [this](TObject* sender) { infoButtonClick(sender); };
+    Button3 = placeControl(new TButton(this), "Button3", this, 24, 132, 75, 25);
+    Button3->setCaption(u"\u0628\u0627\u0632\u06AF\u0634\u062A"); // بازگشت
+    Button3->setBiDiMode(TBiDiMode::bdRightToLeft);
+    Button3->setTabOrder(2);
+    Button3->setModalResult(mrClose);
+    setActiveControl(downloadButton);
+    afterConstruction();
+}
+
+void TupdateAvailableDialogForm::launchUpdateAvailableDialog(
+    TUpdateManager& manager, const std::u16string& productFullName) {
+    updateManager = &manager;
+    std::u16string caption = nameAndVersionLabel->Caption();
+    replaceAll(caption, u"XXX", versionText(manager.latestPublicVersion, userDecimalSeparator()));
+    replaceAll(caption, u"YYY", productFullName);
+    nameAndVersionLabel->setCaption(caption);
+
+    releaseNotesLabel->setAutoSize(true);
+    releaseNotesLabel->setCaption(manager.releaseNotes);
+    // Centred across the form's outer width; notes wider than the form stand
+    // out on both sides.
+    releaseNotesLabel->setLeft((Width() - releaseNotesLabel->Width()) / 2);
+    ShowModal();
+}
+
+void TupdateAvailableDialogForm::downloadButtonClick(TObject*) {
+    if (updateManager) {
+        linkOpener.open(updateManager->downloadUrl);
+    }
+}
+
+void TupdateAvailableDialogForm::infoButtonClick(TObject*) {
+    if (updateManager) {
+        linkOpener.open(updateManager->infoUrl);
+    }
+}
+
+} // namespace tolvirak
