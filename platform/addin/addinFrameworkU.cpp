@@ -1,5 +1,6 @@
 #include "addinFrameworkU.h"
 
+#include "eventLoopU.h"
 #include "textU.h"
 
 #include <algorithm>
@@ -182,7 +183,10 @@ TadxRibbonControl* TadxCOMAddInModule::FindRibbonControl(std::u16string_view id)
     return found == ribbonControls.end() ? nullptr : *found;
 }
 
-std::u16string TadxCOMAddInModule::errorBoxText(const std::string& message) const {
+namespace {
+
+// An exception's message as text; bytes that are not UTF-8 show as U+FFFD.
+std::u16string messageText(const std::string& message) {
     auto text = decodeUtf8(message);
     if (!text) {
         text = std::u16string();
@@ -191,7 +195,159 @@ std::u16string TadxCOMAddInModule::errorBoxText(const std::string& message) cons
                 static_cast<unsigned char>(byte) < 0x80 ? static_cast<char16_t>(byte) : u'\uFFFD';
         }
     }
-    return addInName + u" error: the add-in has fired an exception.\r\n" + *text;
+    return *text;
+}
+
+} // namespace
+
+std::u16string TadxCOMAddInModule::errorBoxText(const std::string& message) const {
+    return addInName + u" error: the add-in has fired an exception.\r\n" + messageText(message);
+}
+
+void TadxCOMAddInModule::showErrorBox(std::u16string text) {
+    errorBoxes.push_back(text);
+    if (OnShowErrorBox) {
+        OnShowErrorBox(text);
+    }
+}
+
+void TadxCOMAddInModule::runCreationHandler() {
+    if (!OnCreate) {
+        return;
+    }
+    try {
+        const TNotifyEvent handler = OnCreate;
+        handler(this);
+    } catch (const std::exception& error) {
+        showErrorBox(messageText(error.what()));
+    }
+}
+
+bool TadxCOMAddInModule::keyDown(TadxKeyDownEventArgs args) {
+    const auto flags = static_cast<std::uint32_t>(args.KeyStrokeFlags);
+    if ((flags & keyStrokeReleased) != 0) {
+        return true;
+    }
+    const bool repeat = (flags & keyStrokeWasDown) != 0;
+    if (handleShortcuts) {
+        for (int i = 0; i < ComponentCount(); ++i) {
+            auto* shortcut = dynamic_cast<TadxKeyboardShortcut*>(Components(i));
+            if (shortcut && shortcut->matches(args)) {
+                // Held down, the shortcut keeps its key but acts once.
+                if (!repeat) {
+                    postShortcutAction(*shortcut);
+                }
+                return false;
+            }
+        }
+    }
+    if (repeat || !OnKeyDown) {
+        return true;
+    }
+    args.Handled = false;
+    try {
+        const TadxKeyDownEvent handler = OnKeyDown;
+        handler(this, args);
+    } catch (...) {
+        return true;
+    }
+    return !args.Handled;
+}
+
+void TadxCOMAddInModule::postShortcutAction(TadxKeyboardShortcut& shortcut) {
+    TeventLoop::current().post(
+        [this, target = &shortcut, alive = std::weak_ptr<int>(shortcut.lifetime)] {
+            if (!alive.expired()) {
+                runHandler(*target, target->OnAction, target);
+            }
+        });
+}
+
+TadxKeyboardShortcut::TadxKeyboardShortcut(TadxCOMAddInModule& module) : TComponent(&module) {}
+
+void TadxKeyboardShortcut::setShortcutText(std::u16string value) {
+    bool hasCtrl = false;
+    bool hasAlt = false;
+    bool hasShift = false;
+    int key = 0;
+    const auto refuse = [&] {
+        throw std::invalid_argument("Not a keyboard shortcut: \"" + encodeUtf8(value) + "\"");
+    };
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(value.find(u'+', start), value.size());
+        std::u16string part = value.substr(start, end - start);
+        for (char16_t& unit : part) {
+            if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - u'a' + u'A');
+        }
+        bool* modifier = part == u"CTRL"    ? &hasCtrl
+                         : part == u"ALT"   ? &hasAlt
+                         : part == u"SHIFT" ? &hasShift
+                                            : nullptr;
+        if (modifier) {
+            if (*modifier || key != 0) refuse();
+            *modifier = true;
+        } else {
+            if (key != 0) refuse();
+            if (part.size() == 1 &&
+                ((part[0] >= u'A' && part[0] <= u'Z') || (part[0] >= u'0' && part[0] <= u'9'))) {
+                key = part[0];
+            } else if (part.size() >= 2 && part.size() <= 3 && part[0] == u'F') {
+                int number = 0;
+                for (std::size_t i = 1; i < part.size(); ++i) {
+                    if (part[i] < u'0' || part[i] > u'9') refuse();
+                    number = number * 10 + (part[i] - u'0');
+                }
+                if (number < 1 || number > 24 || part[1] == u'0') refuse();
+                key = 0x70 + number - 1;
+            } else {
+                refuse();
+            }
+        }
+        if (end == value.size()) break;
+        start = end + 1;
+    }
+    if (key == 0) refuse();
+    shortcutText = std::move(value);
+    virtualKey = key;
+    ctrl = hasCtrl;
+    alt = hasAlt;
+    shift = hasShift;
+}
+
+bool TadxKeyboardShortcut::matches(const TadxKeyDownEventArgs& args) const {
+    return virtualKey != 0 && args.VirtualKey == virtualKey && args.Ctrl == ctrl &&
+           args.Alt == alt && args.Shift == shift;
+}
+
+TadxAddinConnection::TadxAddinConnection(TmoduleFactory makeModule)
+    : makeModule(std::move(makeModule)) {}
+
+TadxAddinConnection::~TadxAddinConnection() {
+    disconnect();
+}
+
+void TadxAddinConnection::connect(std::shared_ptr<TWordApplication> application) {
+    if (current) {
+        throw std::logic_error("The add-in is connected already");
+    }
+    auto made = makeModule();
+    if (!made) {
+        throw std::logic_error("The add-in's factory made no module");
+    }
+    made->runCreationHandler();
+    made->connect(std::move(application));
+    current = std::move(made);
+}
+
+void TadxAddinConnection::disconnect() {
+    if (auto gone = std::move(current)) {
+        gone->disconnect();
+    }
+}
+
+bool TadxAddinConnection::keyDown(const TadxKeyDownEventArgs& args) {
+    return current ? current->keyDown(args) : true;
 }
 
 bool TadxCOMAddInModule::runHandler(const TComponent& control, const TNotifyEvent& handler,
@@ -209,11 +365,7 @@ bool TadxCOMAddInModule::runHandler(const TComponent& control, const TNotifyEven
         const TNotifyEvent copy = handler;
         copy(sender);
     } catch (const std::exception& error) {
-        const auto text = errorBoxText(error.what());
-        errorBoxes.push_back(text);
-        if (OnShowErrorBox) {
-            OnShowErrorBox(text);
-        }
+        showErrorBox(errorBoxText(error.what()));
     }
     return true;
 }

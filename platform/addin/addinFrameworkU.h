@@ -7,6 +7,8 @@
 
 #include "formsU.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,26 @@ namespace tolvirak {
 class TWordApplication;
 
 class TadxCOMAddInModule;
+
+// A key press as the keyboard hook reports it. KeyStrokeFlags are those of
+// the key message: the repeat count (bits 0-15), the scan code (16-23), the
+// extended (24), context (29), previous-state (30) and transition (31) bits.
+struct TadxKeyDownEventArgs {
+    bool Ctrl = false;
+    bool Alt = false;
+    bool Shift = false;
+    // False on entry; true keeps the key from Word.
+    bool Handled = false;
+    std::int32_t KeyStrokeFlags = 1;
+    std::int32_t VirtualKey = 0;
+};
+
+// Bit 31 of KeyStrokeFlags: the key is released; bit 30: it was down
+// before (an auto-repeat).
+inline constexpr std::uint32_t keyStrokeReleased = 0x80000000u;
+inline constexpr std::uint32_t keyStrokeWasDown = 0x40000000u;
+
+using TadxKeyDownEvent = std::function<void(TObject* sender, TadxKeyDownEventArgs& args)>;
 
 // A control of the ribbon tab, found by its Id. Setting a property only
 // stores it and has the host redraw the control; it raises no event.
@@ -222,6 +244,33 @@ private:
     std::vector<TadxCommandBarControl*> controls;
 };
 
+// A keyboard shortcut of the module, such as "Ctrl+T": a key press that
+// matches it reaches neither the module's OnKeyDown nor Word, and OnAction
+// runs afterwards from a posted message.
+class TadxKeyboardShortcut : public TComponent {
+public:
+    explicit TadxKeyboardShortcut(TadxCOMAddInModule& module);
+
+    const std::u16string& ShortcutText() const { return shortcutText; }
+    // Modifiers ("Ctrl", "Shift", "Alt") and one key (a letter, a digit, F1
+    // to F24) joined by "+"; throws std::invalid_argument for any other text.
+    void setShortcutText(std::u16string value);
+    TNotifyEvent OnAction;
+
+    // The key press is this shortcut: its key with exactly its modifiers.
+    bool matches(const TadxKeyDownEventArgs& args) const;
+
+private:
+    std::u16string shortcutText;
+    int virtualKey = 0;
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+    // Tells a posted action whether the shortcut is still there.
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
+    friend class TadxCOMAddInModule;
+};
+
 // The add-in module: Word's application once connected, the ribbon controls
 // by Id, the components it owns (freed with it), and the error box for
 // exceptions that escape the handlers it runs.
@@ -249,11 +298,25 @@ public:
         return *control;
     }
 
+    // Runs inside the making of the module, before Word's application is
+    // stored; an exception that escapes it is shown as its bare message and
+    // the module is made all the same.
+    TNotifyEvent OnCreate;
+    // Each key press before Word handles it; not for releases nor
+    // auto-repeat. An exception that escapes it is dropped.
+    TadxKeyDownEvent OnKeyDown;
+    // Whether the module's keyboard shortcuts take their keys.
+    bool HandleShortcuts() const { return handleShortcuts; }
+    void setHandleShortcuts(bool value) { handleShortcuts = value; }
+
     // Host side: Word connects and disconnects.
     void connect(std::shared_ptr<TWordApplication> application) {
         wordApp = std::move(application);
     }
     void disconnect() { wordApp.reset(); }
+    // Host side: a key message before Word handles it. False when the key
+    // must not reach Word (a shortcut took it, or OnKeyDown set Handled).
+    bool keyDown(TadxKeyDownEventArgs args);
 
     // Runs a handler of a control as the framework does: not again while an
     // earlier run for the same control has not returned, and an exception
@@ -267,11 +330,45 @@ public:
     std::function<void(const std::u16string& text)> OnShowErrorBox;
 
 private:
+    friend class TadxAddinConnection;
+    void runCreationHandler();
+    // Posts a shortcut's action; it is dropped when the shortcut (and so
+    // the module that owns it) is gone by then.
+    void postShortcutAction(TadxKeyboardShortcut& shortcut);
+    void showErrorBox(std::u16string text);
+
     std::shared_ptr<TWordApplication> wordApp;
     std::vector<TadxRibbonControl*> ribbonControls;
+    bool handleShortcuts = false;
     std::vector<const TComponent*> runningHandlers;
     std::vector<std::u16string> errorBoxes;
     std::u16string addInName;
+};
+
+// The framework's side of Word's connection: the module is made when Word
+// connects (OnCreate runs while WordApp is still null) and freed, with the
+// components and timers that it owns, when Word disconnects.
+class TadxAddinConnection {
+public:
+    using TmoduleFactory = std::function<std::unique_ptr<TadxCOMAddInModule>()>;
+
+    explicit TadxAddinConnection(TmoduleFactory makeModule);
+    ~TadxAddinConnection();
+    TadxAddinConnection(const TadxAddinConnection&) = delete;
+    TadxAddinConnection& operator=(const TadxAddinConnection&) = delete;
+
+    // Throws std::logic_error while connected.
+    void connect(std::shared_ptr<TWordApplication> application);
+    // Nothing happens while not connected.
+    void disconnect();
+    // The module while connected, else null.
+    TadxCOMAddInModule* module() const { return current.get(); }
+    // A key message of Word's thread; true when the key goes on to Word.
+    bool keyDown(const TadxKeyDownEventArgs& args);
+
+private:
+    TmoduleFactory makeModule;
+    std::unique_ptr<TadxCOMAddInModule> current;
 };
 
 } // namespace tolvirak

@@ -1,0 +1,9 @@
+#include "keyboardLayoutServiceU.h"
+
+namespace tolvirak {
+
+std::unique_ptr<TkeyboardLayoutService> createPlatformKeyboardLayoutService() {
+    return nullptr;
+}
+
+} // namespace tolvirak
