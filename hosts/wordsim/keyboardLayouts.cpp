@@ -2,6 +2,7 @@
 
 #include "textU.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -59,10 +60,10 @@ TkeyboardLayout makeUsEnglish() {
     addRow(keys, homeRow, u"asdfghjkl;'", u"ASDFGHJKL:\"");
     addRow(keys, bottomRow, u"zxcvbnm,./", u"ZXCVBNM<>?");
     addNumericKeypad(keys);
-    return TkeyboardLayout(u"00000409", std::move(keys));
+    return TkeyboardLayout(u"00000409", 0x04090409, std::move(keys));
 }
 
-TkeyboardLayout makePersian() {
+TkeyboardLayout makePersian(std::u16string identifier, TkeyboardLayoutHandle handle) {
     std::map<int, Tkey> keys;
     addRow(keys, digitRow, u"\u0630\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9\u06F0-=",
            u"\u00D7!@#$%^&*)(_+");
@@ -76,13 +77,14 @@ TkeyboardLayout makePersian() {
     // Shift with the R key types the rial sign as four letters.
     keys[0x52].shifted = u"\u0631\u064A\u0627\u0644";
     addNumericKeypad(keys);
-    return TkeyboardLayout(u"00000429", std::move(keys));
+    return TkeyboardLayout(std::move(identifier), handle, std::move(keys));
 }
 
 } // namespace
 
-TkeyboardLayout::TkeyboardLayout(std::u16string identifier, std::map<int, Tkey> keys)
-    : layoutIdentifier(std::move(identifier)), keys(std::move(keys)) {}
+TkeyboardLayout::TkeyboardLayout(std::u16string identifier, TkeyboardLayoutHandle handle,
+                                 std::map<int, Tkey> keys)
+    : layoutIdentifier(std::move(identifier)), layoutHandle(handle), keys(std::move(keys)) {}
 
 std::u16string TkeyboardLayout::textOf(int virtualKey, bool shift) const {
     const auto found = keys.find(virtualKey);
@@ -131,8 +133,65 @@ const TkeyboardLayout& usEnglishKeyboardLayout() {
 }
 
 const TkeyboardLayout& persianKeyboardLayout() {
-    static const TkeyboardLayout layout = makePersian();
+    static const TkeyboardLayout layout = makePersian(u"00000429", 0x04290429);
     return layout;
+}
+
+const TkeyboardLayout& otherPersianKeyboardLayout() {
+    static const TkeyboardLayout layout = makePersian(u"00050429", 0xF03A0429);
+    return layout;
+}
+
+TuserKeyboardLayouts::TuserKeyboardLayouts() : layouts{&usEnglishKeyboardLayout()} {}
+
+void TuserKeyboardLayouts::setLayouts(std::vector<const TkeyboardLayout*> list) {
+    if (list.empty()) throw std::invalid_argument("The list of keyboard layouts is empty");
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (std::any_of(list.begin(), it, [&](const TkeyboardLayout* earlier) {
+                return earlier->handle() == (*it)->handle();
+            })) {
+            throw std::invalid_argument("Keyboard layout " + encodeUtf8((*it)->identifier()) +
+                                        " is twice in the list");
+        }
+    }
+    layouts = std::move(list);
+}
+
+void TuserKeyboardLayouts::activate(const TkeyboardLayout& layout) {
+    if (ActivateKeyboardLayout(layout.handle(), 0) == 0) layouts.insert(layouts.begin(), &layout);
+}
+
+TkeyboardLayoutHandle TuserKeyboardLayouts::GetKeyboardLayout(std::uint32_t) {
+    return active().handle();
+}
+
+TkeyboardLayoutHandle TuserKeyboardLayouts::ActivateKeyboardLayout(TkeyboardLayoutHandle layout,
+                                                                   std::uint32_t flags) {
+    auto chosen = layouts.end();
+    if (layout == hklPrevious) {
+        chosen = layouts.end() - 1;
+    } else if (layout == hklNext) {
+        chosen = layouts.size() > 1 ? layouts.begin() + 1 : layouts.begin();
+    } else {
+        chosen = std::find_if(layouts.begin(), layouts.end(), [&](const TkeyboardLayout* loaded) {
+            return loaded->handle() == layout;
+        });
+        if (chosen == layouts.end()) return 0;
+    }
+    const TkeyboardLayoutHandle before = active().handle();
+    if ((flags & klfReorder) != 0) {
+        std::rotate(layouts.begin(), chosen, chosen + 1);
+    } else {
+        std::rotate(layouts.begin(), chosen, layouts.end());
+    }
+    return before;
+}
+
+std::vector<TkeyboardLayoutHandle> TuserKeyboardLayouts::GetKeyboardLayoutList() {
+    std::vector<TkeyboardLayoutHandle> handles;
+    for (const TkeyboardLayout* layout : layouts)
+        handles.push_back(layout->handle());
+    return handles;
 }
 
 } // namespace tolvirak::wordsim

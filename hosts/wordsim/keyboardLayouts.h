@@ -1,6 +1,9 @@
 #pragma once
 // The keyboard layouts the stand-in Word types with: which text a virtual key
-// gives, with and without Shift.
+// gives, with and without Shift; and the user's list of them, as Windows
+// keeps it for Word's thread.
+
+#include "keyboardLayoutServiceU.h"
 
 #include <map>
 #include <string>
@@ -18,12 +21,14 @@ inline constexpr int vkLeft = 0x25;
 inline constexpr int vkRight = 0x27;
 inline constexpr int vkDelete = 0x2E;
 
-// One key press with the modifiers held.
+// One key press with the modifiers held; autoRepeat for the presses that
+// follow while the key is held down.
 struct TkeyStroke {
     int virtualKey = 0;
     bool shift = false;
     bool ctrl = false;
     bool alt = false;
+    bool autoRepeat = false;
     bool operator==(const TkeyStroke&) const = default;
 };
 
@@ -34,10 +39,13 @@ public:
         std::u16string shifted;
     };
 
-    TkeyboardLayout(std::u16string identifier, std::map<int, Tkey> keys);
+    TkeyboardLayout(std::u16string identifier, TkeyboardLayoutHandle handle,
+                    std::map<int, Tkey> keys);
 
     // The layout's identifier as Windows writes it ("00000409").
     const std::u16string& identifier() const { return layoutIdentifier; }
+    // Its handle once loaded (0x04090409).
+    TkeyboardLayoutHandle handle() const { return layoutHandle; }
     // The text of a character key; empty for keys that type nothing.
     std::u16string textOf(int virtualKey, bool shift) const;
     // The key strokes that type text with this layout (Space, Enter and Tab
@@ -47,12 +55,41 @@ public:
 
 private:
     std::u16string layoutIdentifier;
+    TkeyboardLayoutHandle layoutHandle;
     std::map<int, Tkey> keys;
 };
 
-// US English, "00000409".
+// US English, "00000409", handle 0x04090409.
 const TkeyboardLayout& usEnglishKeyboardLayout();
-// The standard Persian layout, "00000429".
+// The standard Persian layout, "00000429", handle 0x04290429.
 const TkeyboardLayout& persianKeyboardLayout();
+// Another Persian keyboard, "00050429", handle 0xF03A0429: the same language
+// (low word 0x0429) with a keyboard of its own; here it types as the
+// standard one.
+const TkeyboardLayout& otherPersianKeyboardLayout();
+
+// The user's list of loaded layouts, circular with the active one at its
+// head: activating a layout rotates the list to it, or with klfReorder moves
+// it alone to the head. Word's thread is the only one.
+class TuserKeyboardLayouts final : public TkeyboardLayoutService {
+public:
+    // US English alone.
+    TuserKeyboardLayouts();
+
+    // The list, its first layout active; throws std::invalid_argument when
+    // it is empty or holds a handle twice.
+    void setLayouts(std::vector<const TkeyboardLayout*> list);
+    // The user switches to a layout; one not in the list is loaded first.
+    void activate(const TkeyboardLayout& layout);
+    const TkeyboardLayout& active() const { return *layouts.front(); }
+
+    TkeyboardLayoutHandle GetKeyboardLayout(std::uint32_t threadId) override;
+    TkeyboardLayoutHandle ActivateKeyboardLayout(TkeyboardLayoutHandle layout,
+                                                 std::uint32_t flags) override;
+    std::vector<TkeyboardLayoutHandle> GetKeyboardLayoutList() override;
+
+private:
+    std::vector<const TkeyboardLayout*> layouts;
+};
 
 } // namespace tolvirak::wordsim

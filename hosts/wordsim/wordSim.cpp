@@ -26,7 +26,8 @@ struct TsimCore {
                                           u"Times New Roman"};
     bool windowOpen = true;
     std::function<void()> selectionChangeHandler;
-    const TkeyboardLayout* keyboardLayout = &usEnglishKeyboardLayout();
+    TuserKeyboardLayouts keyboardLayouts;
+    std::function<bool(const TkeyStroke&)> keyHook;
     std::vector<TwordSentMail> sentMails;
     bool htmlByteOrderMark = true;
 
@@ -644,7 +645,7 @@ void TwordSimDocument::pressKey(const TkeyStroke& key) {
     default: break;
     }
     if (command) return;
-    const std::u16string text = core->keyboardLayout->textOf(key.virtualKey, key.shift);
+    const std::u16string text = core->keyboardLayouts.active().textOf(key.virtualKey, key.shift);
     if (!text.empty()) typeText(text);
 }
 
@@ -770,21 +771,35 @@ void TwordSim::addFontName(std::u16string name) {
 }
 
 void TwordSim::setKeyboardLayout(const wordsim::TkeyboardLayout& layout) {
-    core->keyboardLayout = &layout;
+    core->keyboardLayouts.activate(layout);
 }
 
 const wordsim::TkeyboardLayout& TwordSim::keyboardLayout() const {
-    return *core->keyboardLayout;
+    return core->keyboardLayouts.active();
+}
+
+wordsim::TuserKeyboardLayouts& TwordSim::keyboardLayouts() {
+    return core->keyboardLayouts;
+}
+
+void TwordSim::setKeyHook(std::function<bool(const wordsim::TkeyStroke& key)> hook) {
+    core->keyHook = std::move(hook);
 }
 
 void TwordSim::pressKey(const TkeyStroke& key) {
+    // A copy, so that the hook may replace itself.
+    if (const auto hook = core->keyHook; hook && !hook(key)) return;
     if (!core->windowOpen || activeIndex < 0) return;
     documents[activeIndex]->pressKey(key);
 }
 
 void TwordSim::typeText(std::u16string_view text) {
-    for (const TkeyStroke& key : core->keyboardLayout->keyStrokesFor(text))
-        pressKey(key);
+    // Each key with the layout active when it is pressed.
+    for (const char16_t unit : text) {
+        for (const TkeyStroke& key :
+             core->keyboardLayouts.active().keyStrokesFor(std::u16string_view(&unit, 1)))
+            pressKey(key);
+    }
 }
 
 void TwordSim::userSelect(int start, int end) {

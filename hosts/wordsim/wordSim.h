@@ -199,10 +199,18 @@ public:
     // non-empty selection and raises no selection-change event; the keys
     // that move the insertion point raise it. Nothing happens while no
     // document window is open.
+    // The user switches to a layout (loaded first when not in the list).
     void setKeyboardLayout(const wordsim::TkeyboardLayout& layout);
     const wordsim::TkeyboardLayout& keyboardLayout() const;
+    // The user's list and the active layout, as the add-in reaches them.
+    wordsim::TuserKeyboardLayouts& keyboardLayouts();
+    // Called with each key press before Word handles it; Word handles the
+    // key only when the hook gives true.
+    void setKeyHook(std::function<bool(const wordsim::TkeyStroke& key)> hook);
     void pressKey(const wordsim::TkeyStroke& key);
-    // The key strokes of text in the active layout, one after another.
+    // The key strokes of text, each in the layout active when it is pressed;
+    // throws std::runtime_error at the first character that the active
+    // layout cannot type, after typing those before it.
     void typeText(std::u16string_view text);
 
     // The user selects with the mouse (raises the selection-change event).

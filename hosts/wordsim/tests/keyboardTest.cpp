@@ -72,6 +72,48 @@ TEST_F(TkeyboardTest, TypesSalamAndSpace) {
         << "Latin keys type Persian letters in the Persian layout";
 }
 
+TEST_F(TkeyboardTest, UserListOfLayoutsAsWindowsKeepsIt) {
+    const auto& us = usEnglishKeyboardLayout();
+    const auto& persian = persianKeyboardLayout();
+    const auto& otherPersian = wordsim::otherPersianKeyboardLayout();
+    EXPECT_EQ(otherPersian.handle() & 0xFFFF, 0x0429u);
+    EXPECT_NE(otherPersian.handle(), persian.handle());
+    TkeyboardLayoutService& service = word.keyboardLayouts();
+    word.keyboardLayouts().setLayouts({&us, &persian, &otherPersian});
+    using Tlist = std::vector<TkeyboardLayoutHandle>;
+    EXPECT_EQ(service.GetKeyboardLayout(0), 0x04090409u);
+
+    struct Tstep {
+        TkeyboardLayoutHandle layout;
+        std::uint32_t flags;
+        TkeyboardLayoutHandle result;
+        Tlist list;
+        std::u16string typedS;
+    };
+    const Tstep steps[] = {
+        {0x04290429, 0, 0x04090409, {0x04290429, 0xF03A0429, 0x04090409}, u"\u0633"},
+        {hklPrevious, klfReorder, 0x04290429, {0x04090409, 0x04290429, 0xF03A0429}, u"s"},
+        {hklNext, klfReorder, 0x04090409, {0x04290429, 0x04090409, 0xF03A0429}, u"\u0633"},
+        {hklNext, 0, 0x04290429, {0x04090409, 0xF03A0429, 0x04290429}, u"s"},
+        {hklPrevious, 0, 0x04090409, {0x04290429, 0x04090409, 0xF03A0429}, u"\u0633"},
+        {0x04070407, klfReorder, 0, {0x04290429, 0x04090409, 0xF03A0429}, u"\u0633"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.layout);
+        EXPECT_EQ(service.ActivateKeyboardLayout(step.layout, step.flags), step.result);
+        EXPECT_EQ(service.GetKeyboardLayoutList(), step.list);
+        EXPECT_EQ(service.GetKeyboardLayout(0), step.list.front());
+        word.userSelect(0, 1);
+        word.pressKey({'S'});
+        EXPECT_EQ(document.text(), step.typedS + u"\r") << "typed with the active layout";
+    }
+
+    EXPECT_THROW(word.keyboardLayouts().setLayouts({}), std::invalid_argument);
+    EXPECT_THROW(word.keyboardLayouts().setLayouts({&us, &persian, &us}), std::invalid_argument);
+    word.setKeyboardLayout(wordsim::otherPersianKeyboardLayout());
+    EXPECT_EQ(service.GetKeyboardLayoutList(), (Tlist{0xF03A0429, 0x04290429, 0x04090409}));
+}
+
 TEST_F(TkeyboardTest, KeyStrokesForText) {
     EXPECT_EQ(usEnglishKeyboardLayout().keyStrokesFor(u"Hi.\r"),
               (std::vector<TkeyStroke>{{'H', true}, {'I'}, {0xBE}, {wordsim::vkReturn}}));
