@@ -1,5 +1,9 @@
 #include "wordModelContract.h"
 
+#include "systemServicesU.h"
+#include "temporaryFolder.h"
+#include "testFont.h"
+
 #include <vector>
 
 namespace tolvirak::testing {
@@ -362,6 +366,22 @@ TEST_P(TwordModelContract, FontNamesCountFromOne) {
         EXPECT_FALSE(names->Item(i).empty());
     expectRefused([&] { names->Item(0); });
     expectRefused([&] { names->Item(names->Count() + 1); });
+}
+
+TEST_P(TwordModelContract, AFontFileAddedForTheSessionIsListed) {
+    auto listed = [&] {
+        auto names = word->FontNames();
+        for (int i = 1; i <= names->Count(); ++i) {
+            if (names->Item(i) == testFontFamily) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(listed());
+    TtemporaryFolder folder;
+    const auto file = folder.path() / "tolvir.ttf";
+    writeTestFont(file);
+    ASSERT_EQ(platformSystemServices().addFontResource(file), 1);
+    EXPECT_TRUE(listed());
 }
 
 TEST_P(TwordModelContract, CursorAndStatusBarTakeWordsValues) {

@@ -2,6 +2,7 @@
 
 #include "documentExport.h"
 #include "fileSystemU.h"
+#include "systemServicesU.h"
 #include "textU.h"
 #include "wordUnits.h"
 
@@ -30,6 +31,21 @@ struct TsimCore {
     std::function<bool(const TkeyStroke&)> keyHook;
     std::vector<TwordSentMail> sentMails;
     bool htmlByteOrderMark = true;
+    TsystemServices* fontSource = nullptr;
+    std::optional<float> growthStall;
+    bool selectionWithoutDocument = false;
+
+    // Word's own names, then the families that the session added.
+    std::vector<std::u16string> listedFontNames() const {
+        auto names = fontNames;
+        if (fontSource == nullptr) return names;
+        for (auto& family : fontSource->fontFamilies()) {
+            if (std::find(names.begin(), names.end(), family) == names.end()) {
+                names.push_back(std::move(family));
+            }
+        }
+        return names;
+    }
 
     void enter(const char* member) {
         callLog.emplace_back(member);
@@ -91,7 +107,13 @@ public:
 
     void Grow() override {
         document->enter("Font.Grow");
-        document->story(story).growSizes(extent->start, extent->end);
+        auto& text = document->story(story);
+        const auto stall = document->core->growthStall;
+        if (!stall) return text.growSizes(extent->start, extent->end);
+        for (int i = extent->start; i < extent->end; ++i) {
+            const float size = text.format(i).size;
+            if (size < *stall) text.setSize(i, i + 1, std::min(nextLargerFontSize(size), *stall));
+        }
     }
 
 private:
@@ -268,7 +290,9 @@ public:
     }
 
     std::shared_ptr<TWordDocument> Document() override {
-        return enter("Selection.Document").shared_from_this();
+        auto& document = enter("Selection.Document");
+        if (document.core->selectionWithoutDocument) return nullptr;
+        return document.shared_from_this();
     }
 
     void SetRange(int start, int end) override {
@@ -363,15 +387,16 @@ public:
 
     int Count() override {
         core->enter("FontNames.Count");
-        return static_cast<int>(core->fontNames.size());
+        return static_cast<int>(core->listedFontNames().size());
     }
 
     std::u16string Item(int index) override {
         core->enter("FontNames.Item");
-        if (index < 1 || index > static_cast<int>(core->fontNames.size())) {
+        const auto names = core->listedFontNames();
+        if (index < 1 || index > static_cast<int>(names.size())) {
             refuse("FontNames.Item", "there is no font name " + number(index));
         }
-        return core->fontNames[index - 1];
+        return names[index - 1];
     }
 
 private:
@@ -768,6 +793,18 @@ void TwordSim::setFontNames(std::vector<std::u16string> names) {
 
 void TwordSim::addFontName(std::u16string name) {
     core->fontNames.push_back(std::move(name));
+}
+
+void TwordSim::listFontFamiliesOf(TsystemServices* fontSource) {
+    core->fontSource = fontSource;
+}
+
+void TwordSim::stallFontGrowthAt(std::optional<float> size) {
+    core->growthStall = size;
+}
+
+void TwordSim::setSelectionWithoutDocument(bool without) {
+    core->selectionWithoutDocument = without;
 }
 
 void TwordSim::setKeyboardLayout(const wordsim::TkeyboardLayout& layout) {

@@ -19,6 +19,7 @@
 
 namespace tolvirak {
 
+class TsystemServices;
 class TwordSim;
 class TwordSimDocument;
 
@@ -186,9 +187,18 @@ public:
     const std::vector<int>& cursorHistory() const;
     const std::vector<TwordSentMail>& sentMails() const;
 
-    // The font names Word lists.
+    // The font names Word lists: these, then the font families of
+    // fontSource that are not among them (none while it is null), as Word
+    // lists the fonts that the session added.
     void setFontNames(std::vector<std::u16string> names);
     void addFontName(std::u16string name);
+    void listFontFamiliesOf(TsystemServices* fontSource);
+    // Font.Grow leaves characters of size points or larger as they are and
+    // grows none beyond it; nullopt lets them grow through Word's sizes.
+    void stallFontGrowthAt(std::optional<float> size);
+    // Selection.Document answers null, as for a selection in a window that
+    // shows no document.
+    void setSelectionWithoutDocument(bool without);
 
     // Keyboard: the active layout, and what Word does with a key that the
     // add-in let through: a character key types the layout's text for it

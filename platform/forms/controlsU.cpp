@@ -1,5 +1,6 @@
 #include "controlsU.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tolvirak {
@@ -337,6 +338,38 @@ void TWebBrowser::Navigate(std::u16string value) {
     if (TformToolkit* toolkit = Toolkit()) {
         toolkit->browserNavigates(*this, location);
     }
+}
+
+} // namespace tolvirak
+
+namespace tolvirak {
+
+TModalResult showMessageBox(TformToolkit& toolkit, const std::u16string& text,
+                            const std::u16string& title) {
+    TForm box(nullptr, toolkit);
+    box.setName("MessageBox");
+    box.setCaption(title);
+    box.setBorderStyle(TFormBorderStyle::bsDialog);
+    box.setPosition(TPosition::poScreenCenter);
+    auto* message = new TLabel(&box);
+    message->setName("MessageText");
+    message->setParent(&box);
+    message->setLeft(16);
+    message->setTop(16);
+    message->setAutoSize(true);
+    message->setCaption(text);
+    auto* ok = new TButton(&box);
+    ok->setName("OKButton");
+    ok->setParent(&box);
+    ok->setCaption(u"OK");
+    ok->setModalResult(mrOk);
+    ok->setDefault(true);
+    ok->setCancel(true);
+    const int width = std::max(message->Width() + 32, 180);
+    ok->setBounds((width - 75) / 2, message->Top() + message->Height() + 16, 75, 25);
+    box.setClientSize(width, ok->Top() + ok->Height() + 12);
+    box.setActiveControl(ok);
+    return box.ShowModal();
 }
 
 } // namespace tolvirak

@@ -250,3 +250,14 @@ private:
 };
 
 } // namespace tolvirak
+
+namespace tolvirak {
+
+// A message box: a modal form centred on the screen, the title as its
+// caption, the text on the label "MessageText" and the button "OKButton",
+// which Enter and Esc press too. Returns mrOk, or mrCancel when the user
+// closed the window.
+TModalResult showMessageBox(TformToolkit& toolkit, const std::u16string& text,
+                            const std::u16string& title);
+
+} // namespace tolvirak

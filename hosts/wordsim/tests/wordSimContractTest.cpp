@@ -1,3 +1,4 @@
+#include "systemServicesU.h"
 #include "wordModelContract.h"
 #include "wordSim.h"
 
@@ -10,6 +11,7 @@ public:
 
     std::shared_ptr<TWordApplication> newWord() override {
         auto word = std::make_shared<TwordSim>();
+        word->listFontFamiliesOf(&platformSystemServices());
         word->newDocument();
         return word;
     }

@@ -1,5 +1,7 @@
 #include "wordSim.h"
 
+#include "systemServicesU.h"
+
 #include <gtest/gtest.h>
 
 namespace tolvirak {
@@ -196,6 +198,51 @@ TEST_F(TwordSimTest, FontNamesAreSettable) {
     auto names = word.FontNames();
     ASSERT_EQ(names->Count(), 2);
     EXPECT_EQ(names->Item(2), u"IranNastaliq");
+}
+
+TEST_F(TwordSimTest, FontNamesTakeTheFamiliesOfTheirSourceOnce) {
+    struct TfontSource : TsystemServices {
+        std::vector<std::u16string> families{u"Tahoma", u"IranNastaliq"};
+        std::filesystem::path libraryFileName() override { return {}; }
+        std::filesystem::path temporaryFolder() override { return {}; }
+        int addFontResource(const std::filesystem::path&) override { return 0; }
+        std::vector<std::u16string> fontFamilies() override { return families; }
+    } source;
+    word.setFontNames({u"Arial", u"Tahoma"});
+    word.listFontFamiliesOf(&source);
+    auto names = word.FontNames();
+    ASSERT_EQ(names->Count(), 3);
+    EXPECT_EQ(names->Item(3), u"IranNastaliq");
+    source.families.push_back(u"Vazir");
+    EXPECT_EQ(names->Item(4), u"Vazir") << "a family added later is listed at once";
+    word.listFontFamiliesOf(nullptr);
+    EXPECT_EQ(names->Count(), 2);
+}
+
+TEST_F(TwordSimTest, GrowthCanStallAtASize) {
+    auto& document = word.newDocument(u"ab");
+    document.setSize(0, 1, 10);
+    document.setSize(1, 2, 12);
+    word.stallFontGrowthAt(11);
+    auto font = word.ActiveDocument()->Range(0, 2)->Font();
+    const float expected[][2] = {{10.5F, 12}, {11, 12}, {11, 12}};
+    for (const auto& sizes : expected) {
+        font->Grow();
+        EXPECT_EQ(document.characterFormat(0).size, sizes[0]);
+        EXPECT_EQ(document.characterFormat(1).size, sizes[1]);
+    }
+    word.stallFontGrowthAt(std::nullopt);
+    font->Grow();
+    EXPECT_EQ(document.characterFormat(0).size, 12.0F);
+}
+
+TEST_F(TwordSimTest, SelectionCanBeWithoutDocument) {
+    word.newDocument(u"salam");
+    word.setSelectionWithoutDocument(true);
+    EXPECT_EQ(word.Selection()->Document(), nullptr);
+    EXPECT_EQ(word.Selection()->Start(), 0) << "the selection itself still answers";
+    word.setSelectionWithoutDocument(false);
+    EXPECT_EQ(word.Selection()->Document(), word.ActiveDocument());
 }
 
 TEST_F(TwordSimTest, SendMailIsRecorded) {

@@ -384,3 +384,31 @@ TEST_F(FormsTest, ToolkitHearsWhatABrowserShowsAndWhetherTheFileExists) {
 
 } // namespace
 } // namespace tolvirak
+
+namespace tolvirak {
+namespace {
+
+TEST(messageBox, ShowsTitleTextAndOkAndIsAnsweredByTheUser) {
+    TfixedWidthTextMeasurer measurer(7, 13);
+    TheadlessToolkit toolkit(measurer);
+    const std::u16string text = u"Tolvirak:  No text is selected.";
+    toolkit.addModalUser(TscriptedUser()
+                             .look([&](TForm& form) {
+                                 EXPECT_EQ(form.Caption(), u"Tolvirak");
+                                 auto* label =
+                                     dynamic_cast<TLabel*>(form.FindComponent("MessageText"));
+                                 ASSERT_NE(label, nullptr);
+                                 EXPECT_EQ(label->Caption(), text);
+                                 EXPECT_GT(form.ClientWidth(), label->Left() + label->Width());
+                             })
+                             .click("OKButton"));
+    toolkit.addModalUser(TscriptedUser().press(TformKey::escape));
+    toolkit.addModalUser(TscriptedUser().closeWindow());
+    EXPECT_EQ(showMessageBox(toolkit, text, u"Tolvirak"), mrOk);
+    EXPECT_EQ(showMessageBox(toolkit, text, u"Tolvirak"), mrOk) << "Esc presses OK";
+    EXPECT_EQ(showMessageBox(toolkit, text, u"Tolvirak"), mrCancel);
+    EXPECT_EQ(toolkit.shownForms(), std::vector<std::u16string>(3, u"Tolvirak"));
+}
+
+} // namespace
+} // namespace tolvirak
