@@ -1,5 +1,6 @@
 #include "wordSim.h"
 
+#include "codePageU.h"
 #include "documentExport.h"
 #include "fileSystemU.h"
 #include "textU.h"
@@ -28,7 +29,8 @@ struct TsimCore {
     std::function<void()> selectionChangeHandler;
     const TkeyboardLayout* keyboardLayout = &usEnglishKeyboardLayout();
     std::vector<TwordSentMail> sentMails;
-    bool htmlByteOrderMark = true;
+    ThtmlEncoding htmlEncoding = ThtmlEncoding::utf8WithByteOrderMark;
+    int ansiCodePage = systemAnsiCodePage();
 
     void enter(const char* member) {
         callLog.emplace_back(member);
@@ -488,10 +490,15 @@ void TwordSimDocument::SaveAs(
     }
 
     path = std::filesystem::absolute(path);
-    const std::string bytes =
-        wordsim::isHtmlSaveFormat(format)
-            ? wordsim::htmlFile(stories[0], path.stem().u16string(), core->htmlByteOrderMark)
-            : wordsim::plainTextFile(stories[0].text(), format);
+    std::string bytes;
+    try {
+        bytes = wordsim::isHtmlSaveFormat(format)
+                    ? wordsim::htmlFile(stories[0], path.stem().u16string(), core->htmlEncoding,
+                                        core->ansiCodePage)
+                    : wordsim::plainTextFile(stories[0].text(), format, core->ansiCodePage);
+    } catch (const EcodePageError& error) {
+        refuse(member, error.what());
+    }
     try {
         saveFileSafely(platformFileSystem(), path, bytes);
     } catch (const EfileError& error) {
@@ -812,8 +819,12 @@ void TwordSim::acceptAllCalls() {
     core->refusals.clear();
 }
 
-void TwordSim::setHtmlByteOrderMark(bool on) {
-    core->htmlByteOrderMark = on;
+void TwordSim::setHtmlEncoding(wordsim::ThtmlEncoding encoding) {
+    core->htmlEncoding = encoding;
+}
+
+void TwordSim::setAnsiCodePage(int codePage) {
+    core->ansiCodePage = codePage;
 }
 
 } // namespace tolvirak
