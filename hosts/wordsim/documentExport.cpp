@@ -1,5 +1,6 @@
 #include "documentExport.h"
 
+#include "codePageU.h"
 #include "textU.h"
 #include "wordModel.h"
 #include "wordUnits.h"
@@ -12,41 +13,56 @@ namespace {
 constexpr char16_t lineBreak = 0x000B;
 constexpr char16_t pageBreak = 0x000C;
 
-std::string escaped(std::u16string_view text) {
-    std::string html;
-    std::u16string plain; // encoded in one piece, so surrogate pairs stay whole
-    auto put = [&](const char* entity) {
-        html += encodeUtf8(plain);
-        plain.clear();
-        html += entity;
-    };
+std::u16string escaped(std::u16string_view text) {
+    std::u16string html;
     for (const char16_t unit : text) {
         switch (unit) {
-        case u'&': put("&amp;"); break;
-        case u'<': put("&lt;"); break;
-        case u'>': put("&gt;"); break;
-        case u'"': put("&quot;"); break;
-        case u'\'': put("&#39;"); break;
-        case lineBreak: put("<br>"); break;
-        case pageBreak: put("<br style=\"page-break-before:always\">"); break;
-        default: plain += unit;
+        case u'&': html += u"&amp;"; break;
+        case u'<': html += u"&lt;"; break;
+        case u'>': html += u"&gt;"; break;
+        case u'"': html += u"&quot;"; break;
+        case u'\'': html += u"&#39;"; break;
+        case lineBreak: html += u"<br>"; break;
+        case pageBreak: html += u"<br style=\"page-break-before:always\">"; break;
+        default: html += unit;
         }
     }
-    return html + encodeUtf8(plain);
+    return html;
 }
 
-std::string pointsText(float size) {
+std::u16string ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+std::string utf16LittleEndian(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// What the meta element names for an encoding, as Word writes it.
+std::u16string charsetName(ThtmlEncoding encoding, int ansiCodePage) {
+    switch (encoding) {
+    case ThtmlEncoding::utf8WithByteOrderMark: return u"utf-8";
+    case ThtmlEncoding::utf16LittleEndian: return u"unicode";
+    case ThtmlEncoding::ansiCodePage: break;
+    }
+    return ascii("windows-" + std::to_string(ansiCodePage));
+}
+
+std::u16string pointsText(float size) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, size);
-    return std::string(buffer, result.ptr) + "pt";
+    return ascii(std::string_view(buffer, result.ptr - buffer)) + u"pt";
 }
 
-std::string span(const TcharacterFormat& format, std::u16string_view text) {
-    std::string html = "<span";
-    if (format.rightToLeft) html += " dir=\"rtl\"";
-    html += " style=\"font-family:" + escaped(format.fontName) +
-            ";font-size:" + pointsText(format.size) + "\">";
-    return html + escaped(text) + "</span>";
+std::u16string span(const TcharacterFormat& format, std::u16string_view text) {
+    std::u16string html = u"<span";
+    if (format.rightToLeft) html += u" dir=\"rtl\"";
+    html += u" style=\"font-family:" + escaped(format.fontName) +
+            u";font-size:" + pointsText(format.size) + u"\">";
+    return html + escaped(text) + u"</span>";
 }
 
 } // namespace
@@ -59,7 +75,7 @@ bool isHtmlSaveFormat(int saveFormat) {
     return saveFormat == wdFormatHTML || saveFormat == wdFormatFilteredHTML;
 }
 
-std::string plainTextFile(std::u16string_view storyText, int saveFormat) {
+std::string plainTextFile(std::u16string_view storyText, int saveFormat, int ansiCodePage) {
     std::u16string text;
     for (const char16_t unit : storyText) {
         if (unit == paragraphMark || unit == lineBreak) {
@@ -68,27 +84,28 @@ std::string plainTextFile(std::u16string_view storyText, int saveFormat) {
             text += unit;
         }
     }
-    if (saveFormat != wdFormatUnicodeText) return encodeUtf8(text);
-    std::string bytes = "\xFF\xFE";
-    for (const char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
+    switch (saveFormat) {
+    case wdFormatUnicodeText: return utf16LittleEndian(text);
+    case wdFormatText:
+    case wdFormatTextLineBreaks:
+    case wdFormatDOSText:
+    case wdFormatDOSTextLineBreaks: return encodeCodePage(text, ansiCodePage);
+    default: return encodeUtf8(text);
     }
-    return bytes;
 }
 
-std::string htmlFile(const TsimStory& story, std::u16string_view title, bool byteOrderMark) {
-    std::string html = byteOrderMark ? "\xEF\xBB\xBF" : "";
-    html += "<html>\r\n<head>\r\n"
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
-            "<title>" +
-            escaped(title) + "</title>\r\n</head>\r\n<body>\r\n";
+std::string htmlFile(const TsimStory& story, std::u16string_view title, ThtmlEncoding encoding,
+                     int ansiCodePage) {
+    std::u16string html = u"<html>\r\n<head>\r\n"
+                          u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+                          charsetName(encoding, ansiCodePage) + u"\">\r\n<title>" +
+                          escaped(title) + u"</title>\r\n</head>\r\n<body>\r\n";
     const std::u16string& text = story.text();
     int paragraphStart = 0;
     while (paragraphStart < story.length()) {
         const int mark = static_cast<int>(text.find(paragraphMark, paragraphStart));
-        html += story.paragraphRightToLeft(paragraphStart) ? "<p dir=\"rtl\">" : "<p>";
-        if (mark == paragraphStart) html += "&nbsp;";
+        html += story.paragraphRightToLeft(paragraphStart) ? u"<p dir=\"rtl\">" : u"<p>";
+        if (mark == paragraphStart) html += u"&nbsp;";
         int runStart = paragraphStart;
         while (runStart < mark) {
             const TcharacterFormat format = story.format(runStart);
@@ -98,10 +115,18 @@ std::string htmlFile(const TsimStory& story, std::u16string_view title, bool byt
             html += span(format, std::u16string_view(text).substr(runStart, runEnd - runStart));
             runStart = runEnd;
         }
-        html += "</p>\r\n";
+        html += u"</p>\r\n";
         paragraphStart = mark + 1;
     }
-    return html + "</body>\r\n</html>\r\n";
+    html += u"</body>\r\n</html>\r\n";
+    switch (encoding) {
+    case ThtmlEncoding::utf8WithByteOrderMark: return "\xEF\xBB\xBF" + encodeUtf8(html);
+    case ThtmlEncoding::utf16LittleEndian: return utf16LittleEndian(html);
+    case ThtmlEncoding::ansiCodePage: break;
+    }
+    // A character that the code page lacks becomes a character reference.
+    return encodeCodePage(html, ansiCodePage,
+                          [](char32_t codePoint) { return "&#" + std::to_string(codePoint) + ";"; });
 }
 
 } // namespace tolvirak::wordsim

@@ -1,5 +1,6 @@
 #include "wordSim.h"
 
+#include "codePageU.h"
 #include "documentExport.h"
 #include "fileSystemU.h"
 #include "systemServicesU.h"
@@ -30,7 +31,8 @@ struct TsimCore {
     TuserKeyboardLayouts keyboardLayouts;
     std::function<bool(const TkeyStroke&)> keyHook;
     std::vector<TwordSentMail> sentMails;
-    bool htmlByteOrderMark = true;
+    ThtmlEncoding htmlEncoding = ThtmlEncoding::utf8WithByteOrderMark;
+    int ansiCodePage = systemAnsiCodePage();
     TsystemServices* fontSource = nullptr;
     std::optional<float> growthStall;
     bool selectionWithoutDocument = false;
@@ -514,10 +516,15 @@ void TwordSimDocument::SaveAs(
     }
 
     path = std::filesystem::absolute(path);
-    const std::string bytes =
-        wordsim::isHtmlSaveFormat(format)
-            ? wordsim::htmlFile(stories[0], path.stem().u16string(), core->htmlByteOrderMark)
-            : wordsim::plainTextFile(stories[0].text(), format);
+    std::string bytes;
+    try {
+        bytes = wordsim::isHtmlSaveFormat(format)
+                    ? wordsim::htmlFile(stories[0], path.stem().u16string(), core->htmlEncoding,
+                                        core->ansiCodePage)
+                    : wordsim::plainTextFile(stories[0].text(), format, core->ansiCodePage);
+    } catch (const EcodePageError& error) {
+        refuse(member, error.what());
+    }
     try {
         saveFileSafely(platformFileSystem(), path, bytes);
     } catch (const EfileError& error) {
@@ -864,8 +871,12 @@ void TwordSim::acceptAllCalls() {
     core->refusals.clear();
 }
 
-void TwordSim::setHtmlByteOrderMark(bool on) {
-    core->htmlByteOrderMark = on;
+void TwordSim::setHtmlEncoding(wordsim::ThtmlEncoding encoding) {
+    core->htmlEncoding = encoding;
+}
+
+void TwordSim::setAnsiCodePage(int codePage) {
+    core->ansiCodePage = codePage;
 }
 
 } // namespace tolvirak

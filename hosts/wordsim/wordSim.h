@@ -6,6 +6,7 @@
 // mark that cannot be removed, as in Word. Positions count UTF-16 code units
 // from the start of their story.
 
+#include "documentExport.h"
 #include "keyboardLayouts.h"
 #include "simStory.h"
 #include "wordModel.h"
@@ -236,8 +237,11 @@ public:
     void refuseCalls(const std::string& member, int successfulCallsFirst = 0);
     void acceptAllCalls();
 
-    // Whether HTML export starts with a UTF-8 byte-order mark (on by default).
-    void setHtmlByteOrderMark(bool on);
+    // The encoding of HTML export (UTF-8 with a byte-order mark by default).
+    void setHtmlEncoding(wordsim::ThtmlEncoding encoding);
+    // The system's ANSI code page as this Word sees it (systemAnsiCodePage()
+    // by default), for HTML in it and the text formats.
+    void setAnsiCodePage(int codePage);
 
 private:
     std::shared_ptr<wordsim::TsimCore> core;

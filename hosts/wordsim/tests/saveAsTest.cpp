@@ -1,3 +1,4 @@
+#include "codePageU.h"
 #include "fileSystemU.h"
 #include "temporaryFolder.h"
 #include "textU.h"
@@ -12,6 +13,9 @@ using testing::TtemporaryFolder;
 
 class TsaveAsTest : public ::testing::Test {
 protected:
+    // Persian whatever the machine's own code page.
+    TsaveAsTest() { word.setAnsiCodePage(1256); }
+
     // The eleven arguments as the add-in passes them around an export.
     void saveAs(TWordDocument& target, const std::optional<std::u16string>& name,
                 std::optional<int> format) {
@@ -28,13 +32,14 @@ protected:
 
 TEST_F(TsaveAsTest, PlainTextFormatsWriteTheText) {
     const std::string utf8Text = "salam\r\n\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\r\n";
+    const std::string ansiText = "salam\r\n\xD3\xE1\xC7\xE3\r\n";
     struct Tcase {
         int format;
         std::string bytes;
     };
     const Tcase cases[] = {
-        {wdFormatText, utf8Text},
-        {wdFormatDOSTextLineBreaks, utf8Text},
+        {wdFormatText, ansiText},
+        {wdFormatDOSTextLineBreaks, ansiText},
         {wdFormatDocument, utf8Text},
         {wdFormatUnicodeText, std::string("\xFF\xFEs\0a\0l\0a\0m\0\r\0\n\0\x33\x06\x44\x06\x27\x06"
                                           "\x45\x06\r\0\n\0",
@@ -71,10 +76,47 @@ TEST_F(TsaveAsTest, HtmlExportMarksRightToLeftParagraphs) {
         << html;
     EXPECT_NE(html.find("&nbsp;</p>"), std::string::npos) << "an empty paragraph";
     EXPECT_EQ(document.SaveFormat(), wdFormatHTML);
+}
 
-    word.setHtmlByteOrderMark(false);
-    saveAs(document, pathOf("filtered.html"), wdFormatFilteredHTML);
-    EXPECT_EQ(folder.read("filtered.html").substr(0, 6), "<html>");
+TEST_F(TsaveAsTest, HtmlInEachEncodingOfWord) {
+    // The Persian yeh, which code page 1256 lacks, and its Arabic yeh.
+    document.Range(6, 6)->setText(u"\u06CC\u064A ");
+    const std::u16string persian = u"\u06CC\u064A \u0633\u0644\u0627\u0645";
+    struct Tcase {
+        wordsim::ThtmlEncoding encoding;
+        std::string start;
+        std::u16string charset;
+        std::u16string text;
+    };
+    const Tcase cases[] = {
+        {wordsim::ThtmlEncoding::utf8WithByteOrderMark, "\xEF\xBB\xBF<", u"utf-8", persian},
+        {wordsim::ThtmlEncoding::utf16LittleEndian, std::string("\xFF\xFE<\0", 4), u"unicode",
+         persian},
+        {wordsim::ThtmlEncoding::ansiCodePage, "<html>", u"windows-1256",
+         u"&#1740;\u064A \u0633\u0644\u0627\u0645"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        word.setHtmlEncoding(c.encoding);
+        saveAs(document, pathOf("page.html"), wdFormatHTML);
+        const std::string bytes = folder.read("page.html");
+        EXPECT_EQ(bytes.substr(0, c.start.size()), c.start);
+        const std::u16string html = decodeTextWithByteOrderMark(bytes, 1256);
+        EXPECT_NE(html.find(u"charset=" + c.charset + u"\">"), std::u16string::npos);
+        EXPECT_NE(html.find(u"11pt\">" + c.text + u"</span></p>\r\n</body>"),
+                  std::u16string::npos)
+            << encodeUtf8(html);
+    }
+}
+
+TEST_F(TsaveAsTest, TextFormatRefusesCharactersTheCodePageLacks) {
+    saveAs(document, pathOf("kept.txt"), wdFormatText);
+    document.Range(0, 0)->setText(u"\u06F1 ");
+    EXPECT_THROW(saveAs(document, pathOf("digit.txt"), wdFormatText), EwordCallRefused);
+    EXPECT_EQ(folder.listing(), "kept.txt");
+    EXPECT_EQ(document.FullName(), pathOf("kept.txt"));
+    saveAs(document, pathOf("digit.txt"), wdFormatUnicodeText);
+    EXPECT_EQ(folder.read("digit.txt").substr(0, 4), "\xFF\xFE\xF1\x06");
 }
 
 TEST_F(TsaveAsTest, ExportAndSaveBackUnderTheFormerName) {
@@ -135,7 +177,7 @@ TEST_F(TsaveAsTest, OpensTextFiles) {
     EXPECT_EQ(opened.FullName(), path.u16string());
     EXPECT_EQ(opened.SaveFormat(), wdFormatText);
     saveAs(opened, opened.FullName(), wdFormatText);
-    EXPECT_EQ(folder.read("in.txt"), "yek\r\ndo\r\nse\r\n\xD8\xB3\r\n");
+    EXPECT_EQ(folder.read("in.txt"), "yek\r\ndo\r\nse\r\n\xD3\r\n") << "in the ANSI code page";
 
     folder.write("bad.txt", "a\xC3");
     EXPECT_THROW(word.openTextFile(folder.path() / "bad.txt"), std::runtime_error);

@@ -1,0 +1,90 @@
+#include "codePageU.h"
+#include "temporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tolvirak {
+namespace {
+
+// "سلام" and the Persian letters that Arabic lacks, with a virtual space
+// (zero-width non-joiner), in code page 1256; it has the Arabic yeh only.
+const std::u16string persian = u"\u0633\u0644\u0627\u0645 \u067E\u064A\u06A9\u200C\u06AF"
+                               u"\u0698\u0686";
+const std::string persian1256 = "\xD3\xE1\xC7\xE3 \x81\xED\x98\x9D\x90\x8E\x8D";
+
+TEST(CodePage, Persian1256BothWays) {
+    EXPECT_EQ(decodeCodePage(persian1256, 1256), persian);
+    EXPECT_EQ(encodeCodePage(persian, 1256), persian1256);
+    EXPECT_EQ(decodeCodePage("caf\xE9", 1252), u"caf\u00E9");
+    EXPECT_EQ(encodeCodePage(u"", 1256), "");
+    EXPECT_EQ(decodeCodePage("", 1256), u"");
+    EXPECT_EQ(decodeCodePage("\xD8\xB3", codePageUtf8), u"\u0633");
+}
+
+TEST(CodePage, CharactersTheCodePageLacks) {
+    // A Persian digit, the Persian yeh, a character outside the basic plane and
+    // a lone surrogate.
+    const std::u16string text =
+        u"a\u06F1b\u06CC\U0001F600c" + std::u16string(1, char16_t(0xD800));
+    try {
+        encodeCodePage(text, 1256);
+        FAIL() << "no error";
+    } catch (const EcodePageError& error) {
+        EXPECT_NE(std::string(error.what()).find("U+06F1 at position 1"), std::string::npos)
+            << error.what();
+    }
+    const auto reference = [](char32_t codePoint) {
+        return "&#" + std::to_string(codePoint) + ";";
+    };
+    EXPECT_EQ(encodeCodePage(text, 1256, reference), "a&#1777;b&#1740;&#128512;c&#55296;");
+    EXPECT_EQ(encodeCodePage(u"\u0633\u00E9", 1252, reference), "&#1587;\xE9");
+}
+
+TEST(CodePage, UnknownCodePagesAndBadBytes) {
+    EXPECT_THROW(decodeCodePage("a", 12345), EcodePageError);
+    EXPECT_THROW(encodeCodePage(u"a", 12345), EcodePageError);
+    EXPECT_THROW(decodeCodePage("a\xC3", codePageUtf8), EcodePageError);
+    EXPECT_THROW(decodeCodePage("\x82", 932), EcodePageError) << "a lead byte without its trail";
+}
+
+TEST(CodePage, FilesDecodedByTheirByteOrderMark) {
+    struct Tcase {
+        const char* name;
+        std::string bytes;
+        int ansiCodePage;
+        std::u16string text;
+    };
+    const Tcase cases[] = {
+        {"UTF-16 little-endian", std::string("\xFF\xFE\x33\x06\r\0\n\0", 8), 1252, u"\u0633\r\n"},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\x06\x33\0a", 6), 1252, u"\u0633a"},
+        {"UTF-8", "\xEF\xBB\xBF\xD8\xB3\xD9\x84", 1252, u"\u0633\u0644"},
+        {"no mark, Persian code page", persian1256, 1256, persian},
+        {"no mark, Western code page", "caf\xE9", 1252, u"caf\u00E9"},
+        {"UTF-8 mark only", "\xEF\xBB\xBF", 1256, u""},
+        {"empty", "", 1256, u""},
+    };
+    testing::TtemporaryFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("page.html", c.bytes);
+        EXPECT_EQ(decodeTextWithByteOrderMark(folder.read("page.html"), c.ansiCodePage), c.text);
+    }
+    EXPECT_THROW(decodeTextWithByteOrderMark("\xFF\xFE\x33", 1256), EcodePageError);
+    EXPECT_THROW(decodeTextWithByteOrderMark("\xEF\xBB\xBF\xD8", 1256), EcodePageError);
+}
+
+#ifndef _WIN32
+TEST(CodePage, AnsiCodePageSetting) {
+    EXPECT_EQ(systemAnsiCodePage(), 1256);
+    {
+        testing::TscopedEnvironment setting("TOLVIRAK_ANSI_CODE_PAGE", "1252");
+        EXPECT_EQ(systemAnsiCodePage(), 1252);
+    }
+    testing::TscopedEnvironment setting("TOLVIRAK_ANSI_CODE_PAGE", "12x");
+    EXPECT_EQ(systemAnsiCodePage(), 1256) << "an unreadable setting";
+}
+#endif
+
+} // namespace
+} // namespace tolvirak
