@@ -1,6 +1,9 @@
 #include "controllerU.h"
 
+#include "aboutU.h"
+#include "helpU.h"
 #include "letterEditorU.h"
+#include "updateAvailableDialogPersianU.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -82,6 +85,11 @@ bool TCorrectionForWord::textContainsFarsiLetters(std::u16string_view text) {
 std::shared_ptr<TWordSelection> TCorrectionForWord::wordSelection() const {
     const auto& application = addinModule.WordApp();
     return application ? application->Selection() : nullptr;
+}
+
+void TCorrectionForWord::releaseTimer() {
+    delete timer;
+    timer = nullptr;
 }
 
 void TCorrectionForWord::resetTimePassedFromLastSelectionChange() {
@@ -249,5 +257,230 @@ void TCorrectionForWord::editWordLetters() {
     word->Select();
     selection->Collapse(wdCollapseEnd);
 }
+
+// The controller's watch on the module: freed with the module, it stops what
+// the controller made before anything of the module is gone.
+class TTolvirakForWord::TmoduleWatch final : public TComponent {
+public:
+    TmoduleWatch(TadxCOMAddInModule& module, TTolvirakForWord& controller)
+        : TComponent(&module), controller(&controller) {}
+    ~TmoduleWatch() override {
+        if (controller != nullptr) {
+            controller->moduleIsGone();
+        }
+    }
+    TTolvirakForWord* controller;
+};
+
+TTolvirakForWord::TTolvirakForWord(TadxCOMAddInModule& addinModule, std::u16string dropDownId,
+                                   std::u16string latinEditorId, std::u16string latinEditorButtonId,
+                                   std::u16string letterEditButtonId,
+                                   std::u16string automaticConversionToggleRibbonButtonId,
+                                   std::u16string typeInFarsiNumbersCheckboxId,
+                                   std::u16string typeInFarsiSignsCheckboxId,
+                                   TadxCommandBar* commandBar, TTolvirakPlatform platform)
+    : addinModule(addinModule),
+      typeInFarsiNumbersCheckboxId(std::move(typeInFarsiNumbersCheckboxId)),
+      typeInFarsiSignsCheckboxId(std::move(typeInFarsiSignsCheckboxId)),
+      automaticConversionToggleRibbonButtonId(std::move(automaticConversionToggleRibbonButtonId)),
+      commandBar(commandBar), platform(std::move(platform)) {
+    // The watch first, so that a failing step below leaves nothing behind in
+    // the module but the watch, which then has no controller to tell.
+    moduleWatch = new TmoduleWatch(addinModule, *this);
+    try {
+        updateManager = std::make_unique<TUpdateManager>(
+            12000, this->platform.versionFileUrl, currentPublicVersion, this->platform.fileSystem);
+        updateManager->onUpdateFound = [this](TObject* sender) {
+            showNewVersionAvailableButton(sender);
+        };
+        transliterationManager =
+            std::make_unique<TtransliterationManager>(getDllDirectory(), this->platform.fileSystem);
+        alternativeWordsManager = std::make_unique<TalternativeWordsManager>(
+            *transliterationManager, getDllDirectory(), this->platform.fileSystem);
+        lastSpaceDownStart = -1;
+        correction = std::make_unique<TCorrectionForWord>(
+            addinModule, *alternativeWordsManager, std::move(dropDownId), std::move(latinEditorId),
+            std::move(latinEditorButtonId), std::move(letterEditButtonId), commandBar);
+        timer = new TTimer(&addinModule);
+        timer->setEnabled(false);
+        timer->setInterval(100);
+        timer->OnTimer = [this](TObject* sender) { onSpaceTimer(sender); };
+        const std::filesystem::path fontFile =
+            std::filesystem::path(getDllDirectory()) / std::filesystem::path(nastaliqFontFileName);
+        this->platform.system.addFontResource(fontFile);
+    } catch (...) {
+        releaseModuleParts();
+        throw;
+    }
+}
+
+TTolvirakForWord::~TTolvirakForWord() {
+    releaseModuleParts();
+}
+
+void TTolvirakForWord::releaseModuleParts() {
+    if (!moduleAlive) {
+        return;
+    }
+    delete timer;
+    timer = nullptr;
+    if (correction) {
+        correction->releaseTimer();
+    }
+    moduleWatch->controller = nullptr;
+    delete moduleWatch;
+    moduleWatch = nullptr;
+}
+
+void TTolvirakForWord::moduleIsGone() {
+    moduleAlive = false;
+    // The module frees the typing timer itself; the delayed update check
+    // must not reach the module's ribbon afterwards.
+    timer = nullptr;
+    moduleWatch = nullptr;
+    if (updateManager && updateManager->delayTimer) {
+        updateManager->delayTimer->setEnabled(false);
+    }
+}
+
+template <class Tcontrol> Tcontrol& TTolvirakForWord::ribbonControl(std::u16string_view id) {
+    auto* control = dynamic_cast<Tcontrol*>(addinModule.FindRibbonControl(id));
+    if (!control) {
+        throw std::logic_error("The ribbon has no control of the expected kind for an Id");
+    }
+    return *control;
+}
+
+TWordApplication& TTolvirakForWord::wordApp() {
+    const auto& application = addinModule.WordApp();
+    if (!application) {
+        throw EwordCallRefused("WordApp", "Word is not connected");
+    }
+    return *application;
+}
+
+std::shared_ptr<TWordSelection> TTolvirakForWord::currentSelection() {
+    const auto& application = addinModule.WordApp();
+    return application ? application->Selection() : nullptr;
+}
+
+std::shared_ptr<TWordSelection> TTolvirakForWord::requireSelection() {
+    auto selection = wordApp().Selection();
+    if (!selection) {
+        throw EwordCallRefused("Selection", "Word has no document window");
+    }
+    return selection;
+}
+
+std::u16string TTolvirakForWord::getDllDirectory() {
+    const std::filesystem::path library = platform.system.libraryFileName();
+    std::u16string folder = library.parent_path().u16string();
+    if (folder.empty() || folder.back() != std::filesystem::path::preferred_separator) {
+        folder += static_cast<char16_t>(std::filesystem::path::preferred_separator);
+    }
+    return folder;
+}
+
+void TTolvirakForWord::showNewVersionAvailableButton(TObject*) {
+    if (!moduleAlive) {
+        return;
+    }
+    ribbonControl<TadxRibbonButton>(u"newVersionAvailableButton").setVisible(true);
+}
+
+void TTolvirakForWord::setTypeInFarsiNumbers(bool newValue, bool setByCheckbox) {
+    typeInFarsiNumbers = newValue;
+    if (!setByCheckbox) {
+        ribbonControl<TadxRibbonCheckBox>(typeInFarsiNumbersCheckboxId).setPressed(newValue);
+    }
+}
+
+void TTolvirakForWord::setTypeInFarsiSigns(bool newValue, bool setByCheckbox) {
+    typeInFarsiSigns = newValue;
+    if (!setByCheckbox) {
+        ribbonControl<TadxRibbonCheckBox>(typeInFarsiSignsCheckboxId).setPressed(newValue);
+    }
+}
+
+bool TTolvirakForWord::toggleAutomaticConversion() {
+    automaticConversionIsActive = !automaticConversionIsActive;
+    auto& button = ribbonControl<TadxRibbonButton>(automaticConversionToggleRibbonButtonId);
+    if (automaticConversionIsActive) {
+        button.setCaption(std::u16string(stopAutomaticConversionCaption));
+        button.setImageIndex(4);
+        if (commandBar) {
+            commandBar->Controls(0)->setCaption(button.Caption());
+        }
+        setTypeInFarsiNumbers(true, false);
+        requireSelection()->RtlPara();
+    } else {
+        button.setCaption(std::u16string(startAutomaticConversionCaption));
+        button.setImageIndex(0);
+        if (commandBar) {
+            commandBar->Controls(0)->setCaption(button.Caption());
+        }
+        setTypeInFarsiNumbers(false, false);
+    }
+    return automaticConversionIsActive;
+}
+
+void TTolvirakForWord::showAboutForm() {
+    const auto form =
+        std::make_unique<TaboutForm>(&addinModule, addinModule.formToolkit(), platform.shell);
+    form->launchAboutForm(currentPublicVersion);
+}
+
+void TTolvirakForWord::showHelpForm() {
+    const auto form = std::make_unique<ThelpForm>(&addinModule, addinModule.formToolkit());
+    form->launchHelpDialog(getDllDirectory());
+}
+
+void TTolvirakForWord::showUpdateForm() {
+    const auto form = std::make_unique<TupdateAvailableDialogForm>(
+        &addinModule, addinModule.formToolkit(), platform.shell);
+    form->launchUpdateAvailableDialog(*updateManager, std::u16string(productFullName));
+}
+
+// ---- Typing and automatic conversion ----
+
+void TTolvirakForWord::handleKeyDown(TadxKeyDownEventArgs&) {}
+
+void TTolvirakForWord::insertFarsiNumberOrSign(TadxKeyDownEventArgs&) {}
+
+void TTolvirakForWord::insertVirtualSpace() {}
+
+void TTolvirakForWord::recordSpaceDownLocation() {}
+
+void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {}
+
+void TTolvirakForWord::onSpaceTimer(TObject*) {}
+
+void TTolvirakForWord::checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout() {}
+
+// ---- Selection commands ----
+
+void TTolvirakForWord::convertWordSelectionToFarsi(bool) {}
+
+void TTolvirakForWord::convertNumbersInWordSelection(bool) {}
+
+void TTolvirakForWord::insertExpression() {}
+
+void TTolvirakForWord::setTextFontToNastaliq() {}
+
+// ---- Document to e-mail ----
+
+std::u16string TTolvirakForWord::getTempDirectory() {
+    return {};
+}
+
+void TTolvirakForWord::saveDocumentAsTempHtml() {}
+
+std::u16string TTolvirakForWord::getDocumentContentAsHtml() {
+    return {};
+}
+
+void TTolvirakForWord::sendDocumentContentAsEmail() {}
+
+void TTolvirakForWord::sendDocumentAsAttachment() {}
 
 } // namespace tolvirak

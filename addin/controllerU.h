@@ -5,9 +5,17 @@
 
 #include "addinFrameworkU.h"
 #include "alternativeWordsManagerU.h"
+#include "automationU.h"
+#include "fileSystemU.h"
+#include "keyboardLayoutServiceU.h"
+#include "shellU.h"
+#include "systemServicesU.h"
 #include "timerU.h"
+#include "updateManagerU.h"
 #include "wordModel.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -38,6 +46,8 @@ public:
     void editWordLetters();
     // Replaces the word at the selection by alternativeWord and records the choice.
     void onAlternativeWordsDropDownChange(const std::u16string& alternativeWord);
+    // Frees the selection timer while the module that owns it still lives.
+    void releaseTimer();
 
 private:
     struct TwordAtSelection {
@@ -74,6 +84,135 @@ private:
     std::u16string originalFarsiWordToBeCorrected;
     TadxCommandBar* commandBar;
     std::minstd_rand itemIdSource;
+};
+
+// The add-in's public version: sent by the update check, shown by the about box.
+inline constexpr double currentPublicVersion = 1.1;
+inline constexpr std::u16string_view nastaliqFontFileName = u"IranNastaliq.ttf";
+inline constexpr std::u16string_view nastaliqFontName = u"IranNastaliq";
+inline constexpr std::u16string_view productFullName = u"Tolvirak For MS Word";
+inline constexpr std::u16string_view temporaryHtmlFileName = u"tolvirak_temp.html";
+
+// Captions of the automatic-conversion switch.
+inline constexpr std::u16string_view stopAutomaticConversionCaption =
+    u"\u067E\u0627\u06CC\u0627\u0646 \u062A\u0628\u062F\u06CC\u0644 "
+    u"\u062E\u0648\u062F\u06A9\u0627\u0631"; // پایان تبدیل خودکار
+inline constexpr std::u16string_view startAutomaticConversionCaption =
+    u"\u0622\u063A\u0627\u0632 \u062A\u0628\u062F\u06CC\u0644 "
+    u"\u062E\u0648\u062F\u06A9\u0627\u0631"; // آغاز تبدیل خودکار
+
+// What the controller asks of the system. Each service must outlive the
+// controller; the composition root (the library's entry, a test) makes them.
+struct TTolvirakPlatform {
+    TfileSystem& fileSystem;
+    TsystemServices& system;
+    TkeyboardLayoutService& keyboardLayouts;
+    TshellOpener& shell;
+    Tautomation& automation;
+    std::u16string versionFileUrl = defaultVersionFileUrl();
+};
+
+// The one object behind every command of the add-in: it owns the engine,
+// the alternatives, the correction controller and the update check, and
+// holds the three options. It makes no call into Word while it is made.
+class TTolvirakForWord {
+public:
+    // Throws what a failing step throws (EfileError for a missing word
+    // list); what the earlier steps made is released again.
+    TTolvirakForWord(TadxCOMAddInModule& addinModule, std::u16string dropDownId,
+                     std::u16string latinEditorId, std::u16string latinEditorButtonId,
+                     std::u16string letterEditButtonId,
+                     std::u16string automaticConversionToggleRibbonButtonId,
+                     std::u16string typeInFarsiNumbersCheckboxId,
+                     std::u16string typeInFarsiSignsCheckboxId, TadxCommandBar* commandBar,
+                     TTolvirakPlatform platform);
+    ~TTolvirakForWord();
+    TTolvirakForWord(const TTolvirakForWord&) = delete;
+    TTolvirakForWord& operator=(const TTolvirakForWord&) = delete;
+
+    // The library's folder, ending in the platform's path separator.
+    std::u16string getDllDirectory();
+    // The update manager's report of a newer version.
+    void showNewVersionAvailableButton(TObject* sender);
+    // setByCheckbox: the check box was clicked and already shows newValue.
+    void setTypeInFarsiNumbers(bool newValue, bool setByCheckbox);
+    void setTypeInFarsiSigns(bool newValue, bool setByCheckbox);
+    // The new value of automaticConversionIsActive.
+    bool toggleAutomaticConversion();
+    void showAboutForm();
+    void showHelpForm();
+    void showUpdateForm();
+
+    // Typing.
+    void handleKeyDown(TadxKeyDownEventArgs& args);
+    void insertFarsiNumberOrSign(TadxKeyDownEventArgs& args);
+    void insertVirtualSpace();
+    void recordSpaceDownLocation();
+    void convertLastWordAfterSpaceIsPressed();
+    void onSpaceTimer(TObject* sender);
+    void checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout();
+
+    // Selection commands.
+    void convertWordSelectionToFarsi(bool convertAll);
+    void convertNumbersInWordSelection(bool toFarsi);
+    void insertExpression();
+    void setTextFontToNastaliq();
+
+    // Document to e-mail.
+    std::u16string getTempDirectory();
+    void saveDocumentAsTempHtml();
+    std::u16string getDocumentContentAsHtml();
+    void sendDocumentContentAsEmail();
+    void sendDocumentAsAttachment();
+
+    // Read by tests and the module.
+    bool automaticConversion() const { return automaticConversionIsActive; }
+    bool farsiNumbers() const { return typeInFarsiNumbers; }
+    bool farsiSigns() const { return typeInFarsiSigns; }
+    std::int32_t recordedSpaceDownStart() const { return lastSpaceDownStart; }
+    // The typing timer; null once the module that owns it is gone.
+    TTimer* typingTimer() const { return timer; }
+    TUpdateManager& updates() { return *updateManager; }
+    TtransliterationManager& engine() { return *transliterationManager; }
+    // False once the module has been freed: nothing of the controller runs then.
+    bool moduleIsAlive() const { return moduleAlive; }
+
+private:
+    class TmoduleWatch;
+
+    // Word's application; throws EwordCallRefused while Word is not connected.
+    TWordApplication& wordApp();
+    // Word's selection; throws EwordCallRefused when there is none.
+    std::shared_ptr<TWordSelection> requireSelection();
+    // Word's selection, or null when Word is not connected or has none.
+    std::shared_ptr<TWordSelection> currentSelection();
+    template <class Tcontrol> Tcontrol& ribbonControl(std::u16string_view id);
+    void moduleIsGone();
+    // Frees what the controller made in the module while the module lives.
+    void releaseModuleParts();
+
+    TTimer* timer = nullptr;
+    TadxCOMAddInModule& addinModule;
+    std::unique_ptr<TtransliterationManager> transliterationManager;
+    std::unique_ptr<TalternativeWordsManager> alternativeWordsManager;
+    std::int32_t lastSpaceDownStart = -1;
+    bool automaticConversionIsActive = false;
+    bool typeInFarsiNumbers = false;
+    std::u16string typeInFarsiNumbersCheckboxId;
+    std::u16string typeInFarsiSignsCheckboxId;
+    std::u16string automaticConversionToggleRibbonButtonId;
+    TadxCommandBar* commandBar = nullptr;
+    bool typeInFarsiSigns = false;
+    bool nastaliqFontIsFound = false;
+    std::unique_ptr<TUpdateManager> updateManager;
+
+public:
+    std::unique_ptr<TCorrectionForWord> correction;
+
+private:
+    TTolvirakPlatform platform;
+    TmoduleWatch* moduleWatch = nullptr;
+    bool moduleAlive = true;
 };
 
 } // namespace tolvirak

@@ -1,0 +1,1 @@
+#include "controllerFixture.h"
