@@ -4,10 +4,11 @@
 #   install-packages.sh windows   cross build for Windows and its tests under Wine
 #   install-packages.sh fuzz      the fuzz targets with clang and libFuzzer
 #   install-packages.sh measure   the measuring commands in tools/
+#   install-packages.sh fonts     tools/fonts, which remakes data/IranNastaliq.ttf
 # Several groups may be given at once.
 set -euo pipefail
 
-[ $# -gt 0 ] || { echo "usage: $0 build|windows|fuzz|measure..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 build|windows|fuzz|measure|fonts..." >&2; exit 2; }
 
 packages=()
 for group in "$@"; do
@@ -28,6 +29,9 @@ for group in "$@"; do
         ;;
     measure)
         packages+=(hyperfine time valgrind)
+        ;;
+    fonts)
+        packages+=(fonts-noto-core python3-fonttools)
         ;;
     *)
         echo "$0: unknown package group \"$group\"" >&2

@@ -96,6 +96,20 @@ TEST(systemServices, AnAddedFontFileGivesItsFamily) {
     EXPECT_TRUE(holds(services.fontFamilies(), testing::testFontFamily));
 }
 
+// The Nastaliq font that ships beside the add-in is listed under the name
+// that the add-in sets the selection in.
+TEST(systemServices, TheShippedNastaliqFontGivesItsFamily) {
+    const auto file = std::filesystem::path(TOLVIRAK_DATA_DIR) / "IranNastaliq.ttf";
+    ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    auto& services = platformSystemServices();
+    const std::u16string source = u"Noto Nastaliq Urdu";
+    const bool sourceInstalled = holds(services.fontFamilies(), source);
+    EXPECT_EQ(services.addFontResource(file), 1);
+    const auto families = services.fontFamilies();
+    EXPECT_TRUE(holds(families, u"IranNastaliq"));
+    EXPECT_EQ(holds(families, source), sourceInstalled) << "the file keeps the source's name";
+}
+
 TEST(systemServices, AFileThatIsNoFontAddsNothing) {
     TtemporaryFolder folder;
     auto& services = platformSystemServices();
