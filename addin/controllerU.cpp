@@ -70,10 +70,20 @@ TCorrectionForWord::wordAtSelection(TWordSelection& selection) {
     const auto first = std::find_if_not(text.begin(), text.end(), isTrimmed);
     const auto last =
         std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), isTrimmed).base();
+    result.leading.assign(text.begin(), first);
     result.word.assign(first, last);
     // What follows the word; blanks in front of it are not carried behind it.
     result.trailing.assign(last, text.end());
     return result;
+}
+
+void TCorrectionForWord::writeOverWord(const TwordAtSelection& current,
+                                       const std::u16string& text) {
+    if (!current.leading.empty()) {
+        current.range->setStart(current.range->Start() + static_cast<int>(current.leading.size()));
+    }
+    current.range->Select();
+    current.range->setText(text);
 }
 
 bool TCorrectionForWord::textContainsFarsiLetters(std::u16string_view text) {
@@ -189,8 +199,7 @@ void TCorrectionForWord::onAlternativeWordsDropDownChange(const std::u16string& 
         return;
     }
     const auto current = wordAtSelection(*selection);
-    current.range->Select();
-    current.range->setText(alternativeWord + extraStringAfterSelectedWord);
+    writeOverWord(current, alternativeWord + extraStringAfterSelectedWord);
     current.range->Select();
     selection->Collapse(wdCollapseEnd);
 }
@@ -206,7 +215,7 @@ void TCorrectionForWord::onLatinEditorChange(TObject*) {
     const auto current = wordAtSelection(*selection);
     current.range->Select();
     const auto& latin = ribbonControl<TadxRibbonEditBox>(latinEditorId).Text();
-    current.range->setText(engine().farsiFromLatinWord(latin) + extraStringAfterSelectedWord);
+    writeOverWord(current, engine().farsiFromLatinWord(latin) + extraStringAfterSelectedWord);
     current.range->Select();
     selection->Collapse(wdCollapseEnd);
     selection->setStart(selection->Start() - 1);
@@ -251,8 +260,7 @@ void TCorrectionForWord::editWordLetters() {
     const std::u16string result = form->launchLetterEditor(
         current.word, engine().latinFromFarsiWord(current.word), before, after, engine());
     if (!result.empty()) {
-        word->Select();
-        word->setText(result + current.trailing);
+        writeOverWord(current, result + current.trailing);
     }
     word->Select();
     selection->Collapse(wdCollapseEnd);

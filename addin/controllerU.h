@@ -52,12 +52,16 @@ public:
 private:
     struct TwordAtSelection {
         std::shared_ptr<TWordRange> range;
+        std::u16string leading;
         std::u16string word;
         std::u16string trailing;
     };
     // The selection's range widened to whole words, its trimmed text and
-    // what follows that text in the range.
+    // what stands in front of and behind that text in the range.
     static TwordAtSelection wordAtSelection(TWordSelection& selection);
+    // Selects the word and what follows it and writes text over them; what
+    // stands in front of the word stays. The range then covers the text.
+    static void writeOverWord(const TwordAtSelection& current, const std::u16string& text);
     static bool textContainsFarsiLetters(std::u16string_view text);
     // Word's selection; null while Word is not connected or has none.
     std::shared_ptr<TWordSelection> wordSelection() const;

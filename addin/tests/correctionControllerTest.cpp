@@ -6,6 +6,7 @@
 #include "textU.h"
 #include "wordSim.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tolvirak {
@@ -236,6 +237,43 @@ TEST_F(CorrectionController, LatinChangeWithoutTrailingBlank) {
     EXPECT_TRUE(latinEdit.userEntersText(u"donya"));
     EXPECT_EQ(text(), donya + u".\r");
     EXPECT_EQ(word->Selection()->Start(), 3); // before the new word's last letter
+}
+
+// A selection that reaches into the blanks in front of the word: each road
+// writes over the word and its trailing blanks and keeps the blanks in front.
+TEST_F(CorrectionController, ReplacementsKeepTheBlanksInFrontOfTheWord) {
+    const std::u16string lead = u"  ";
+    const std::u16string trail = u"   ";
+    const struct {
+        const char* road;
+        std::function<void()> replace;
+        std::u16string word;
+        int caret;
+    } roads[] = {
+        {"pick", [this] { EXPECT_TRUE(dropDown.userPicks(1)); }, salamSad, 9},
+        {"Latin change", [this] { EXPECT_TRUE(latinEdit.userEntersText(u"donya")); }, donya, 8},
+        {"letter editor",
+         [this] {
+             toolkit.addModalUser(TscriptedUser()
+                                      .type("latinWordEdit", u"donya")
+                                      .click("Button3")
+                                      .click("okButton"));
+             correction->editWordLetters();
+         },
+         donya, 9},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        testEngine.engine().farsiFromLatinWord(u"salam");
+        word->newDocument(lead + salam + trail + donya);
+        word->userSelect(1, 3); // the word range starts with the blanks
+        loop.advance(600);
+        ASSERT_EQ(dropDown.Items()[0].Caption, salam);
+        road.replace();
+        EXPECT_EQ(text(), lead + road.word + trail + donya + u"\r");
+        EXPECT_EQ(word->Selection()->Start(), road.caret);
+        EXPECT_EQ(word->Selection()->End(), road.caret);
+    }
 }
 
 // A refresh that fails halfway leaves no guard set: picks work afterwards.
