@@ -390,6 +390,23 @@ TEST_F(LetterEditorTest, ConvertAnewRefillsTheRowAndRecordsTheNewLatinForm) {
     EXPECT_EQ(engine.engine().userLatinToFarsiList.Values(u"ketab"), u"کتاب");
 }
 
+// A letter changed after the conversion is recorded under the converted
+// Latin form, for the session both ways and in the correction file.
+TEST_F(LetterEditorTest, ConvertAnewThenALetterChangeRecordsTheEditUnderTheNewLatinForm) {
+    TscriptedUser user;
+    user.type("latinWordEdit", u"ketab")
+        .click("Button3")
+        .pick("ComboBox2", 1)
+        .look([&](TForm&) { EXPECT_EQ(shownWord(), u"کطاب"); })
+        .click("okButton");
+    EXPECT_EQ(launch(user, u"خر", u"khar"), u"کطاب");
+    auto& manager = engine.engine();
+    EXPECT_EQ(manager.latinFromFarsiWord(u"کطاب"), u"ketab");
+    EXPECT_EQ(manager.farsiFromLatinWord(u"ketab"), u"کطاب");
+    EXPECT_EQ(manager.farsiFromLatinWord(u"khar"), u"خر");
+    EXPECT_EQ(engine.userCorrectionFile(), "\xEF\xBB\xBFketab=" + encodeUtf8(u"کطاب") + "\r\n");
+}
+
 // A Latin form that a line of the correction file cannot hold is converted
 // but recorded nowhere.
 TEST_F(LetterEditorTest, LatinFormWithEqualsSignIsConvertedButNotRecorded) {

@@ -27,6 +27,8 @@ TEST(ConvertLatinWordByRules, RuleTable) {
         {u"khaneyeh", u"\u062E\u0646\u0647\u0654"},
         {u"khaneie", u"\u062E\u0646\u0647\u0654"},
         {u"eye", u"\u0647\u0654"},
+        {u"neyehaa", u"\u0646\u06CC\u0647\u0627"}, // no ezafe before the end
+        {u"niyehaa", u"\u0646\u06CC\u0647\u0627"},
         {u"een", u"\u0627\u06CC\u0646"},
         {u"e", u"\u0627"},
         {u"ee", u"\u0627\u06CC"},
