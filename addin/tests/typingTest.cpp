@@ -39,7 +39,8 @@ protected:
     }
     bool timerRunning() { return controller->typingTimer()->Enabled(); }
     TkeyboardLayoutHandle activeLayout() { return word->keyboardLayouts().GetKeyboardLayout(0); }
-    // The standard Persian layout active, US English the previous one.
+    // A Persian layout active (the standard one by default), US English the
+    // previous one.
     void persianActive(const wordsim::TkeyboardLayout& persian = wordsim::persianKeyboardLayout()) {
         word->keyboardLayouts().setLayouts({&persian, &wordsim::usEnglishKeyboardLayout()});
     }
