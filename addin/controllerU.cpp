@@ -451,19 +451,169 @@ void TTolvirakForWord::showUpdateForm() {
 
 // ---- Typing and automatic conversion ----
 
-void TTolvirakForWord::handleKeyDown(TadxKeyDownEventArgs&) {}
+void TTolvirakForWord::handleKeyDown(TadxKeyDownEventArgs& args) {
+    constexpr std::int32_t vkReturn = 0x0D;
+    constexpr std::int32_t vkSpace = 0x20;
+    if (typeInFarsiNumbers || typeInFarsiSigns) {
+        insertFarsiNumberOrSign(args);
+    }
+    if (!automaticConversionIsActive) {
+        return;
+    }
+    checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout();
+    const bool space = args.VirtualKey == vkSpace;
+    if (space && args.Ctrl) {
+        insertVirtualSpace();
+    }
+    if (space || args.VirtualKey == vkReturn) {
+        convertLastWordAfterSpaceIsPressed();
+        checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout();
+    }
+    if (!space) {
+        recordSpaceDownLocation();
+    }
+    if (timer) {
+        // A running timer keeps the schedule of the first Space.
+        timer->setEnabled(space);
+    }
+}
 
-void TTolvirakForWord::insertFarsiNumberOrSign(TadxKeyDownEventArgs&) {}
+void TTolvirakForWord::insertFarsiNumberOrSign(TadxKeyDownEventArgs& args) {
+    constexpr std::int32_t vkOemSemicolon = 0xBA; // VK_OEM_1
+    constexpr std::int32_t vkOemComma = 0xBC;
+    constexpr std::int32_t vkOemSlash = 0xBF; // VK_OEM_2
+    const std::int32_t key = args.VirtualKey;
+    const bool plain = !args.Shift && !args.Ctrl && !args.Alt;
+    const bool digitKey = typeInFarsiNumbers && plain && key >= 0x30 && key <= 0x39;
+    const bool signKey =
+        typeInFarsiSigns && ((plain && (key == vkOemComma || key == vkOemSemicolon)) ||
+                             (args.Shift && key == vkOemSlash));
+    const bool released =
+        (static_cast<std::uint32_t>(args.KeyStrokeFlags) & keyStrokeReleased) != 0;
+    if ((!digitKey && !signKey) || released) {
+        return;
+    }
+    args.Handled = true;
+    char16_t written = u'\u061F'; // question mark
+    if (digitKey) {
+        written = static_cast<char16_t>(u'\u06F0' + (key - 0x30));
+    } else if (key == vkOemComma) {
+        written = u'\u060C';
+    } else if (key == vkOemSemicolon) {
+        written = u'\u061B';
+    }
+    const auto selection = requireSelection();
+    selection->setText(std::u16string(1, written));
+    selection->Collapse(wdCollapseEnd);
+}
 
-void TTolvirakForWord::insertVirtualSpace() {}
+void TTolvirakForWord::insertVirtualSpace() {
+    const auto selection = requireSelection();
+    selection->setText(std::u16string(1, virtualSpace));
+    selection->RtlRun();
+    const int end = selection->End();
+    selection->SetRange(end, end);
+}
 
-void TTolvirakForWord::recordSpaceDownLocation() {}
+void TTolvirakForWord::recordSpaceDownLocation() {
+    const auto selection = currentSelection();
+    if (!selection) {
+        return;
+    }
+    const int end = selection->End();
+    selection->Collapse(wdCollapseStart);
+    lastSpaceDownStart = selection->Start();
+    selection->setEnd(end);
+}
 
-void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {}
+void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {
+    const auto selection = currentSelection();
+    if (!selection) {
+        return;
+    }
+    const auto document = selection->Document();
+    // -1 is the only position that says nothing was recorded: a word at
+    // the very start of the document stands at 0.
+    if (!document || lastSpaceDownStart < 0) {
+        return;
+    }
+    const auto selected = selection->Range();
+    if (selected->Start() != selected->End()) {
+        return;
+    }
+    // The word from the position recorded at its last letter: one Expand,
+    // no search of the text.
+    const auto word = document->Range(lastSpaceDownStart, lastSpaceDownStart);
+    word->Expand(wdWord);
+    // A one-character word unit of these joins the word before it; a mark
+    // at the start of the document has no word before it.
+    constexpr std::u16string_view joiningMarks = u"!\"'(),./:;?[]\u2019\u201C\u201D";
+    const std::u16string unit = word->Text();
+    const bool joined = word->Start() > 0 && unit.size() == 1 &&
+                        joiningMarks.find(unit.front()) != std::u16string_view::npos;
+    if (joined) {
+        const int end = word->End();
+        word->setStart(word->Start() - 1);
+        word->Expand(wdWord);
+        word->setEnd(end);
+    }
+    const std::u16string latin = joined ? word->Text() : unit;
+    if (!TtransliterationManager::textContainsLatinLettersOrSigns(latin)) {
+        return;
+    }
+    word->Select();
+    word->setText(transliterationManager->farsiFromLatinWord(latin));
+    word->Select();
+    const auto units = word->Words();
+    units->Item(units->Count())->Select();
+    if (joined) {
+        selection->RtlRun();
+    }
+    selection->Collapse(wdCollapseEnd);
+    selection->RtlPara();
+}
 
-void TTolvirakForWord::onSpaceTimer(TObject*) {}
+void TTolvirakForWord::onSpaceTimer(TObject*) {
+    // Off before any call into Word, so that a failing call cannot leave
+    // the tick repeating.
+    if (timer) {
+        timer->setEnabled(false);
+    }
+    std::shared_ptr<TWordSelection> selection;
+    int end = -1;
+    try {
+        selection = requireSelection();
+        end = selection->End();
+        // The space that Word typed and the character before it; at the
+        // start of the document, what there is.
+        selection->SetRange(std::max(0, end - 2), end);
+        selection->RtlRun();
+        end = selection->End();
+        selection->SetRange(end, end);
+        checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout();
+    } catch (const std::exception&) {
+        // The event loop lets nothing escape a tick. The tick finishes the
+        // handling of a Space, and its failure is dropped as the framework
+        // drops the key handler's: no box in the middle of typing. The
+        // insertion point goes back, so the next key types over nothing.
+        if (selection && end >= 0) {
+            try {
+                selection->SetRange(end, end);
+            } catch (const std::exception&) {
+                // Word refuses the selection altogether: nothing to put back.
+            }
+        }
+    }
+}
 
-void TTolvirakForWord::checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout() {}
+void TTolvirakForWord::checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout() {
+    // The standard Persian keyboard; other Persian keyboards are left active.
+    constexpr TkeyboardLayoutHandle persianKeyboardLayoutHandle = 0x04290429;
+    auto& layouts = platform.keyboardLayouts;
+    if (layouts.GetKeyboardLayout(0) == persianKeyboardLayoutHandle) {
+        layouts.ActivateKeyboardLayout(hklPrevious, klfReorder);
+    }
+}
 
 // ---- Selection commands ----
 

@@ -1,1 +1,372 @@
 #include "controllerFixture.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace tolvirak {
+namespace {
+
+using testing::ControllerFixture;
+using wordsim::TkeyStroke;
+using wordsim::vkReturn;
+using wordsim::vkSpace;
+
+const std::u16string salam = u"\u0633\u0644\u0627\u0645"; // سلام
+const std::u16string ketab = u"\u06A9\u062A\u0627\u0628"; // کتاب
+const std::u16string o = u"\u0627\u0648";                 // او
+const std::u16string raft = u"\u0631\u0641\u062A";        // رفت
+
+constexpr TkeyboardLayoutHandle usHandle = 0x04090409;
+constexpr TkeyboardLayoutHandle persianHandle = 0x04290429;
+constexpr TkeyboardLayoutHandle otherPersianHandle = 0xF03A0429;
+
+class Typing : public ControllerFixture {
+protected:
+    Typing()
+        : ControllerFixture({{u"salam", salam}, {u"ketab", ketab}, {u"o", o}, {u"raft", raft}}) {}
+
+    // Word connected, an empty document, automatic conversion switched on
+    // by its button (Persian digits with it).
+    void startTyping() {
+        connect();
+        newDocument();
+        ASSERT_TRUE(control<TadxRibbonButton>(u"automaticConversionRibbonButton").userClicks());
+        ASSERT_TRUE(controller->automaticConversion());
+    }
+    int calls(const std::string& member) {
+        const auto& log = word->callLog();
+        return static_cast<int>(std::count(log.begin(), log.end(), member));
+    }
+    bool timerRunning() { return controller->typingTimer()->Enabled(); }
+    TkeyboardLayoutHandle activeLayout() { return word->keyboardLayouts().GetKeyboardLayout(0); }
+    // A Persian layout active (the standard one by default), US English the
+    // previous one.
+    void persianActive(const wordsim::TkeyboardLayout& persian = wordsim::persianKeyboardLayout()) {
+        word->keyboardLayouts().setLayouts({&persian, &wordsim::usEnglishKeyboardLayout()});
+    }
+};
+
+// What the user sees when typing with automatic conversion on, key by key.
+TEST_F(Typing, ConvertsTheWordBeforeSpaceOrEnter) {
+    struct Tcase {
+        const char* name;
+        std::u16string typed;
+        bool ctrlSpace; // Ctrl+Space after typed
+        const wordsim::TkeyboardLayout& layout;
+        std::u16string text;
+        int caret;
+        std::u16string runsAtKey;
+        std::u16string runsAfterTick;
+        bool paragraphRightToLeft;
+        bool ticks;
+    };
+    const auto& us = wordsim::usEnglishKeyboardLayout();
+    const Tcase cases[] = {
+        {"Latin word, Space", u"salam ", false, us, salam + u" \r", 5, u"......", u"...RR.", true,
+         true},
+        {"Latin word, Enter", u"salam\r", false, us, salam + u"\r\r", 5, u"......", u"......", true,
+         false},
+        {"word and joining mark, Space", u"salam. ", false, us, salam + u". \r", 6, u"....RR.",
+         u"....RR.", true, true},
+        {"Persian word, Space", salam + u" ", false, wordsim::otherPersianKeyboardLayout(),
+         salam + u" \r", 5, u"......", u"...RR.", false, true},
+        {"digits, Space", u"12 ", false, us, u"\u06F1\u06F2 \r", 3, u"....", u".RR.", false, true},
+        {"Latin word, Ctrl+Space", u"salam", true, us, salam + u"\u200C\r", 5, u"......", u"...RR.",
+         true, true},
+    };
+    startTyping();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        newDocument();
+        document().setParagraphRightToLeft(0, false);
+        word->keyboardLayouts().setLayouts({&row.layout});
+        type(row.typed);
+        if (row.ctrlSpace) {
+            press(vkSpace, false, true);
+        }
+        EXPECT_EQ(text(), row.text);
+        EXPECT_EQ(selectionStart(), row.caret);
+        EXPECT_EQ(selectionEnd(), row.caret);
+        EXPECT_EQ(document().rightToLeftRuns(), row.runsAtKey);
+        EXPECT_EQ(document().paragraphIsRightToLeft(0), row.paragraphRightToLeft);
+        EXPECT_EQ(timerRunning(), row.ticks);
+        loop.advance(100);
+        EXPECT_EQ(document().rightToLeftRuns(), row.runsAfterTick);
+        EXPECT_EQ(selectionStart(), row.caret);
+        EXPECT_FALSE(timerRunning());
+    }
+}
+
+// Regression: a one-letter word at the very start of the document (recorded
+// at position 0) was left in Latin letters.
+TEST_F(Typing, ConvertsAOneLetterWordAtTheStartOfTheDocument) {
+    startTyping();
+    type(u"o raft ");
+    EXPECT_EQ(text(), o + u" " + raft + u" \r");
+    type(u"o\r");
+    EXPECT_EQ(text(), o + u" " + raft + u" " + o + u"\r\r");
+}
+
+// At the start of the document the tick has one character before the
+// insertion point, and a mark has no word before it: both run to their end.
+TEST_F(Typing, SpaceAndMarkAtTheStartOfTheDocument) {
+    startTyping();
+    type(u" ");
+    persianActive();
+    loop.advance(100);
+    EXPECT_EQ(document().rightToLeftRuns(), u"R.");
+    EXPECT_EQ(selectionStart(), 1);
+    EXPECT_EQ(activeLayout(), usHandle);
+
+    newDocument();
+    type(u". ");
+    EXPECT_EQ(text(), u". \r");
+    EXPECT_TRUE(timerRunning());
+}
+
+TEST_F(Typing, EveryKeyHandledSwitchesFromTheStandardPersianLayoutOnly) {
+    struct Tcase {
+        const char* name;
+        int virtualKey;
+        bool shift;
+        bool ctrl;
+        std::u16string typed; // with the standard Persian layout active before
+    };
+    const Tcase cases[] = {
+        {"letter", 0x53, false, false, u"s"},
+        {"Space", vkSpace, false, false, u" "},
+        {"Enter", vkReturn, false, false, u"\r"},
+        {"Ctrl+Space", vkSpace, false, true, u"\u200C"},
+        {"digit", 0x31, false, false, u"\u06F1"},
+        {"comma", 0xBC, false, false, u"\u060C"},
+        {"semicolon", 0xBA, false, false, u"\u061B"},
+        {"Shift+slash", 0xBF, true, false, u"\u061F"},
+    };
+    startTyping();
+    controller->setTypeInFarsiSigns(true, false);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        newDocument();
+        persianActive();
+        press(row.virtualKey, row.shift, row.ctrl);
+        EXPECT_EQ(text(), row.typed + u"\r");
+        EXPECT_EQ(selectionStart(), static_cast<int>(row.typed.size()));
+        EXPECT_EQ(word->keyboardLayouts().GetKeyboardLayoutList(),
+                  (std::vector<TkeyboardLayoutHandle>{usHandle, persianHandle}));
+
+        persianActive(wordsim::otherPersianKeyboardLayout());
+        press(row.virtualKey, row.shift, row.ctrl);
+        EXPECT_EQ(activeLayout(), otherPersianHandle);
+    }
+}
+
+TEST_F(Typing, TheTickSwitchesFromPersianAgain) {
+    startTyping();
+    type(u"salam ");
+    persianActive(); // the user switched back within the 100 ms
+    loop.advance(99);
+    EXPECT_EQ(activeLayout(), persianHandle);
+    loop.advance(1);
+    EXPECT_EQ(activeLayout(), usHandle);
+}
+
+TEST_F(Typing, TwoSpacesWithin100MsTickOnce100MsAfterTheFirst) {
+    startTyping();
+    type(u"salam ");
+    loop.advance(60);
+    type(u" ");
+    loop.advance(39);
+    EXPECT_EQ(calls("Selection.RtlRun"), 0);
+    loop.advance(1);
+    EXPECT_EQ(calls("Selection.RtlRun"), 1);
+    EXPECT_EQ(document().rightToLeftRuns(), u"....RR.");
+    loop.advance(500);
+    EXPECT_EQ(calls("Selection.RtlRun"), 1);
+}
+
+TEST_F(Typing, ALetterAfterSpaceCancelsTheTick) {
+    startTyping();
+    type(u"salam ");
+    loop.advance(50);
+    type(u"k");
+    EXPECT_FALSE(timerRunning());
+    loop.advance(500);
+    EXPECT_EQ(calls("Selection.RtlRun"), 0);
+    EXPECT_EQ(document().rightToLeftRuns(), u".......");
+}
+
+TEST_F(Typing, SpaceWhileTextIsSelectedConvertsNothing) {
+    startTyping();
+    type(u"salam");
+    word->userSelect(0, 5);
+    press(vkSpace);
+    EXPECT_EQ(text(), u" \r"); // Word typed the space over the selection
+    EXPECT_EQ(calls("Range.setText"), 0);
+}
+
+TEST_F(Typing, SpaceHeldDownConvertsOnce) {
+    startTyping();
+    type(u"salam");
+    press(vkSpace);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        word->pressKey(TkeyStroke{vkSpace, false, false, false, true});
+    }
+    EXPECT_EQ(text(), salam + u"    \r");
+    EXPECT_EQ(calls("Range.setText"), 1);
+    EXPECT_EQ(calls("Range.Expand"), 1);
+}
+
+TEST_F(Typing, DigitsAndSignsByKeyAndModifiers) {
+    struct Tcase {
+        const char* name;
+        int virtualKey;
+        bool shift;
+        bool ctrl;
+        bool alt;
+        bool numbers;
+        bool signs;
+        std::u16string typed;
+    };
+    const Tcase cases[] = {
+        {"0", 0x30, false, false, false, true, false, u"\u06F0"},
+        {"9", 0x39, false, false, false, true, false, u"\u06F9"},
+        {"keypad 5", 0x65, false, false, false, true, true, u"5"},
+        {"Shift+5", 0x35, true, false, false, true, true, u"%"},
+        {"Ctrl+5", 0x35, false, true, false, true, true, u""},
+        {"Alt+5", 0x35, false, false, true, true, true, u""},
+        {"5, digits off", 0x35, false, false, false, false, true, u"5"},
+        {"comma", 0xBC, false, false, false, false, true, u"\u060C"},
+        {"semicolon", 0xBA, false, false, false, false, true, u"\u061B"},
+        {"Shift+slash", 0xBF, true, false, false, false, true, u"\u061F"},
+        {"Shift+Ctrl+slash", 0xBF, true, true, false, false, true, u"\u061F"},
+        {"Shift+Alt+slash", 0xBF, true, false, true, false, true, u"\u061F"},
+        {"slash", 0xBF, false, false, false, false, true, u"/"},
+        {"Shift+comma", 0xBC, true, false, false, false, true, u"<"},
+        {"Shift+semicolon", 0xBA, true, false, false, false, true, u":"},
+        {"Ctrl+comma", 0xBC, false, true, false, false, true, u""},
+        {"comma, signs off", 0xBC, false, false, false, true, false, u","},
+    };
+    connect();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        controller->setTypeInFarsiNumbers(row.numbers, false);
+        controller->setTypeInFarsiSigns(row.signs, false);
+        newDocument();
+        press(row.virtualKey, row.shift, row.ctrl, row.alt);
+        EXPECT_EQ(text(), row.typed + u"\r");
+        EXPECT_EQ(selectionStart(), static_cast<int>(row.typed.size()));
+    }
+
+    // A key release is never taken.
+    TadxKeyDownEventArgs release;
+    release.VirtualKey = 0x35;
+    release.KeyStrokeFlags = static_cast<std::int32_t>(keyStrokeReleased | 1u);
+    controller->insertFarsiNumberOrSign(release);
+    EXPECT_FALSE(release.Handled);
+    EXPECT_EQ(text(), u",\r");
+}
+
+TEST_F(Typing, WithAutomaticConversionOffOnlyDigitsAndSignsAreTaken) {
+    connect();
+    newDocument();
+    ASSERT_TRUE(control<TadxRibbonCheckBox>(u"typeInFarsiNumbersCheckbox").userClicks());
+    type(u"salam 12 ");
+    press(vkSpace, false, true); // Ctrl+Space: Word's alone
+    EXPECT_EQ(text(), u"salam \u06F1\u06F2 \r");
+    EXPECT_EQ(document().rightToLeftRuns(), u"..........");
+    EXPECT_EQ(controller->recordedSpaceDownStart(), -1);
+    EXPECT_FALSE(timerRunning());
+    persianActive();
+    press(vkSpace);
+    EXPECT_EQ(activeLayout(), persianHandle);
+}
+
+TEST_F(Typing, TheVirtualSpaceButtonsInsertItInAnyCase) {
+    connect();
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic);
+        newDocument(u"ab");
+        if (controller->automaticConversion() != automatic) {
+            controller->toggleAutomaticConversion();
+        }
+        controller->insertVirtualSpace();
+        EXPECT_EQ(text(), u"ab\u200C\r");
+        EXPECT_EQ(document().rightToLeftRuns().substr(0, 3), u"..R");
+        EXPECT_EQ(selectionStart(), 3);
+        EXPECT_EQ(selectionEnd(), 3);
+    }
+}
+
+TEST_F(Typing, ARecordedPositionOutsideTheDocumentEndsTheKey) {
+    startTyping();
+    type(u"salam");                         // recorded at 4
+    document().Range(0, 5)->setText(u"ab"); // the document got shorter
+    word->clearCallLog();
+    press(vkSpace);
+    EXPECT_EQ(text(), u"ab \r"); // the key still reached Word
+    EXPECT_EQ(calls("Range.setText"), 0);
+    EXPECT_FALSE(timerRunning());
+
+    type(u"ketab");
+    auto& first = document();
+    newDocument(); // another, shorter document active
+    press(vkSpace);
+    EXPECT_EQ(text(), u" \r");
+    EXPECT_EQ(first.text(), u"ab ketab\r");
+    EXPECT_FALSE(timerRunning());
+}
+
+TEST_F(Typing, AFailingWordCallEndsTheKeyWhichStillReachesWord) {
+    startTyping();
+    word->refuseCalls("Range.Expand");
+    type(u"salam ");
+    EXPECT_EQ(text(), u"salam \r");
+    EXPECT_FALSE(timerRunning()); // the handling ended before the timer
+
+    word->acceptAllCalls();
+    word->refuseCalls("Selection.setText");
+    press(0x35); // taken as a Persian digit, then Word refused to write it
+    EXPECT_EQ(text(), u"salam 5\r");
+    EXPECT_EQ(controller->recordedSpaceDownStart(), 4); // not recorded
+}
+
+TEST_F(Typing, AFailingWordCallInTheTickStopsTheTimer) {
+    startTyping();
+    for (const std::string member : {"Selection.End", "Selection.RtlRun"}) {
+        SCOPED_TRACE(member);
+        newDocument();
+        type(u"salam ");
+        persianActive();
+        word->refuseCalls(member);
+        word->clearCallLog();
+        EXPECT_NO_THROW(loop.advance(100));
+        EXPECT_FALSE(timerRunning());
+        EXPECT_NO_THROW(loop.advance(1000));
+        EXPECT_EQ(calls(member), 1);
+        EXPECT_EQ(activeLayout(), persianHandle); // the tick ended at the failing call
+
+        word->acceptAllCalls();
+        EXPECT_EQ(selectionStart(), 5); // the insertion point where it was
+        EXPECT_EQ(selectionEnd(), 5);
+        word->keyboardLayouts().setLayouts({&wordsim::usEnglishKeyboardLayout()});
+        type(u"ketab "); // typing goes on as before
+        loop.advance(100);
+        EXPECT_EQ(text(), salam + u" " + ketab + u" \r");
+        EXPECT_EQ(document().rightToLeftRuns(), u"........RR.");
+    }
+}
+
+TEST_F(Typing, CtrlTReachesNeitherTheKeyHandlerNorWord) {
+    startTyping();
+    type(u"salam ");
+    ASSERT_TRUE(timerRunning());
+    const std::size_t pending = loop.pendingMessages();
+    press('T', false, true);
+    EXPECT_EQ(text(), salam + u" \r");
+    EXPECT_EQ(controller->recordedSpaceDownStart(), 4); // a handled key records
+    EXPECT_TRUE(timerRunning());                        // and stops the timer
+    EXPECT_EQ(loop.pendingMessages(), pending + 1);     // the shortcut's action
+}
+
+} // namespace
+} // namespace tolvirak
