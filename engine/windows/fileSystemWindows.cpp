@@ -158,7 +158,11 @@ bool removeTree(const std::filesystem::path& folder) noexcept {
         } while (FindNextFileW(search, &entry));
         FindClose(search);
     }
-    return RemoveDirectoryW(folder.c_str()) != 0 && removed;
+    if (!RemoveDirectoryW(folder.c_str())) {
+        const DWORD error = GetLastError();
+        return removed && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    }
+    return removed;
 }
 
 class TwindowsFileSystem final : public TfileSystem {
