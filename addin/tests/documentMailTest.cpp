@@ -239,7 +239,7 @@ TEST_F(DocumentMail, FailuresAfterTheFileIsWrittenKeepItInItsPrivateFolder) {
 
         const auto entries = entriesBelow(own.path());
         ASSERT_EQ(entries.size(), 2u);
-        EXPECT_TRUE(entries[0].native().starts_with("tolvirak-"));
+        EXPECT_TRUE(entries[0].u16string().starts_with(u"tolvirak-"));
         EXPECT_EQ(entries[1], entries[0] / "tolvirak_temp.html");
 #ifndef _WIN32
         EXPECT_EQ(fs::status(own.path() / entries[0]).permissions(), fs::perms::owner_all);
