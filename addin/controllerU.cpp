@@ -1,12 +1,15 @@
 #include "controllerU.h"
 
 #include "aboutU.h"
+#include "codePageU.h"
 #include "helpU.h"
 #include "letterEditorU.h"
 #include "updateAvailableDialogPersianU.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <variant>
 
 namespace tolvirak {
 namespace {
@@ -627,18 +630,149 @@ void TTolvirakForWord::setTextFontToNastaliq() {}
 
 // ---- Document to e-mail ----
 
-std::u16string TTolvirakForWord::getTempDirectory() {
-    return {};
+namespace {
+
+constexpr std::u16string_view exportFolderPrefix = u"tolvirak-";
+
+// SaveAs in its eleven-argument form as the export calls it: only the name
+// and the format vary.
+void saveDocumentAs(TWordDocument& document, const std::u16string& fileName, int fileFormat) {
+    document.SaveAs(fileName, fileFormat, false, wordOmitted, false, wordOmitted, false, false,
+                    false, false, false);
 }
 
-void TTolvirakForWord::saveDocumentAsTempHtml() {}
+bool isPathSeparator(char16_t unit) {
+    return unit == u'/' || unit == std::filesystem::path::preferred_separator;
+}
+
+// Writes the main text of a document that was never saved to file as HTML
+// through a hidden copy, so that the document itself stays unlinked to any
+// file. The copy is closed on every path.
+void saveCopyAsHtml(TWordApplication& word, TWordDocument& original, const std::u16string& file) {
+    const auto copy = word.Documents()->Add(wordOmitted, wordOmitted, wordOmitted, false);
+    try {
+        const auto source = original.Range(0, 0);
+        source->Expand(wdStory);
+        const auto target = copy->Range(0, 0);
+        target->Expand(wdStory);
+        target->setFormattedText(source->FormattedText());
+        saveDocumentAs(*copy, file, wdFormatHTML);
+    } catch (...) {
+        try {
+            copy->Close(wdDoNotSaveChanges, wordOmitted, wordOmitted);
+        } catch (const std::exception&) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+    copy->Close(wdDoNotSaveChanges, wordOmitted, wordOmitted);
+}
+
+// The export's folder, removed with what is in it unless kept.
+class TexportFolderGuard {
+public:
+    TexportFolderGuard(TfileSystem& fileSystem, std::filesystem::path folder)
+        : fileSystem(fileSystem), folder(std::move(folder)) {}
+    ~TexportFolderGuard() {
+        if (!kept) {
+            fileSystem.removeDirectoryTree(folder);
+        }
+    }
+    TexportFolderGuard(const TexportFolderGuard&) = delete;
+    TexportFolderGuard& operator=(const TexportFolderGuard&) = delete;
+    void keep() { kept = true; }
+
+private:
+    TfileSystem& fileSystem;
+    std::filesystem::path folder;
+    bool kept = false;
+};
+
+// The text split into lines at CR LF, CR or LF, each line ended by CR LF.
+std::u16string linesEndedByCrLf(std::u16string_view text) {
+    std::u16string lines;
+    lines.reserve(text.size() + text.size() / 32 + 2);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find_first_of(u"\r\n", start), text.size());
+        lines.append(text.substr(start, end - start));
+        lines += u"\r\n";
+        start = end + 1;
+        if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') {
+            ++start;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+std::u16string TTolvirakForWord::getTempDirectory() {
+    std::u16string folder = platform.system.temporaryFolder().u16string();
+    if (folder.empty()) {
+        throw EsystemError("The system gave no temporary folder");
+    }
+    if (!isPathSeparator(folder.back())) {
+        folder += static_cast<char16_t>(std::filesystem::path::preferred_separator);
+    }
+    return folder;
+}
+
+void TTolvirakForWord::saveDocumentAsTempHtml() {
+    const std::filesystem::path temporaryFolder(getTempDirectory());
+    const auto document = wordApp().ActiveDocument();
+    const std::u16string formerName = document->FullName();
+    const int formerFormat = document->SaveFormat();
+    const bool savedBefore = std::any_of(formerName.begin(), formerName.end(), isPathSeparator);
+
+    // The temporary folder may be shared with other users: the file goes into
+    // a folder of this user's alone, so that nobody else's file or link there
+    // is ever written, read or removed.
+    const auto folder =
+        platform.fileSystem.createPrivateDirectory(temporaryFolder, exportFolderPrefix);
+    const auto file = folder / std::filesystem::path(temporaryHtmlFileName);
+    TexportFolderGuard guard(platform.fileSystem, folder);
+    if (savedBefore) {
+        saveDocumentAs(*document, file.u16string(), wdFormatHTML);
+        // The document is linked to the file now: it stays until the
+        // document is back under its own name and format.
+        guard.keep();
+        saveDocumentAs(*document, formerName, formerFormat);
+    } else {
+        saveCopyAsHtml(wordApp(), *document, file.u16string());
+        guard.keep();
+    }
+    temporaryHtmlFile = file;
+}
 
 std::u16string TTolvirakForWord::getDocumentContentAsHtml() {
-    return {};
+    saveDocumentAsTempHtml();
+    const std::filesystem::path file = std::exchange(temporaryHtmlFile, {});
+    // A file that cannot be read stays, and its folder with it.
+    const std::string bytes = platform.fileSystem.readFileDenyingWrites(file);
+    platform.fileSystem.removeFile(file);
+    // With what Word wrote beside the file.
+    platform.fileSystem.removeDirectoryTree(file.parent_path());
+    return linesEndedByCrLf(decodeTextWithByteOrderMark(bytes, systemAnsiCodePage()));
 }
 
-void TTolvirakForWord::sendDocumentContentAsEmail() {}
+void TTolvirakForWord::sendDocumentContentAsEmail() {
+    const auto outlook = bindAutomationObject(platform.automation, u"Outlook.Application");
+    const TautomationValue item = outlook->callMethod(u"CreateItem", {olMailItem});
+    const auto* mail = std::get_if<std::shared_ptr<TautomationObject>>(&item);
+    if (mail == nullptr || !*mail) {
+        throw EautomationError(TautomationFailure::refused, "Outlook's CreateItem gave no item");
+    }
+    (*mail)->setProperty(u"HTMLBody", getDocumentContentAsHtml());
+    try {
+        (*mail)->callMethod(u"Display");
+    } catch (const std::exception&) {
+        // The mail is released unseen.
+    }
+}
 
-void TTolvirakForWord::sendDocumentAsAttachment() {}
+void TTolvirakForWord::sendDocumentAsAttachment() {
+    wordApp().ActiveDocument()->SendMail();
+}
 
 } // namespace tolvirak

@@ -169,6 +169,12 @@ public:
     void sendDocumentContentAsEmail();
     void sendDocumentAsAttachment();
 
+private:
+    // The HTML file of the export that runs, in a folder of the user's alone
+    // made for it inside the temporary folder; empty while none runs.
+    std::filesystem::path temporaryHtmlFile;
+
+public:
     // Read by tests and the module.
     bool automaticConversion() const { return automaticConversionIsActive; }
     bool farsiNumbers() const { return typeInFarsiNumbers; }

@@ -14,6 +14,7 @@ TWordWords::~TWordWords() = default;
 TWordRange::~TWordRange() = default;
 TWordSelection::~TWordSelection() = default;
 TWordDocument::~TWordDocument() = default;
+TWordDocuments::~TWordDocuments() = default;
 TWordSystem::~TWordSystem() = default;
 TWordFontNames::~TWordFontNames() = default;
 TWordApplication::~TWordApplication() = default;

@@ -56,6 +56,14 @@ inline constexpr int wdFormatFlatXMLTemplateMacroEnabled = 22;
 inline constexpr int wdFormatOpenDocumentText = 23;
 inline constexpr int wdFormatStrictOpenXMLDocument = 24;
 
+// WdSaveOptions
+inline constexpr int wdDoNotSaveChanges = 0;
+inline constexpr int wdSaveChanges = -1;
+inline constexpr int wdPromptToSaveChanges = -2;
+
+// WdNewDocumentType
+inline constexpr int wdNewBlankDocument = 0;
+
 // What Font.Size answers for a range whose characters differ in size.
 inline constexpr float wdUndefined = 9999999.0F;
 
@@ -75,6 +83,7 @@ private:
 };
 
 class TWordDocument;
+class TWordDocuments;
 class TWordFont;
 class TWordRange;
 class TWordWords;
@@ -123,6 +132,15 @@ public:
     virtual void Select() = 0;
     virtual std::shared_ptr<TWordWords> Words() = 0;
     virtual std::shared_ptr<TWordFont> Font() = 0;
+    // The range's text with its formatting: characters' fonts, sizes and run
+    // directions, and the directions of the paragraphs whose marks it holds.
+    virtual std::shared_ptr<TWordRange> FormattedText() = 0;
+    // Replaces the range's content by a copy of text's, which may lie in
+    // another document; the range then covers the copy. When both reach the
+    // final paragraph mark of their stories, text's final mark gives its
+    // paragraph's direction to this story's final mark instead of adding a
+    // paragraph.
+    virtual void setFormattedText(const std::shared_ptr<TWordRange>& text) = 0;
 };
 
 // The selection of the active document window.
@@ -177,6 +195,25 @@ public:
                         const std::optional<bool>& SaveAsAOCELetter) = 0;
     // Word's own send-mail command with the document attached.
     virtual void SendMail() = 0;
+    // Closes the document's window; SaveChanges is a WdSaveOptions value
+    // (wdDoNotSaveChanges drops what was not saved). Every later call on the
+    // document, its ranges and its selection is refused.
+    virtual void Close(const std::optional<int>& SaveChanges,
+                       const std::optional<int>& OriginalFormat,
+                       const std::optional<bool>& RouteDocument) = 0;
+};
+
+// The open documents.
+class TWordDocuments {
+public:
+    virtual ~TWordDocuments();
+    // A new document, empty but for its final paragraph mark, with a bare
+    // name as a document never saved has. Visible false opens it without a
+    // window that the user sees.
+    virtual std::shared_ptr<TWordDocument> Add(const std::optional<std::u16string>& Template,
+                                               const std::optional<bool>& NewTemplate,
+                                               const std::optional<int>& DocumentType,
+                                               const std::optional<bool>& Visible) = 0;
 };
 
 class TWordSystem {
@@ -203,6 +240,7 @@ public:
     virtual std::shared_ptr<TWordSelection> Selection() = 0;
     // Refused while no document is open.
     virtual std::shared_ptr<TWordDocument> ActiveDocument() = 0;
+    virtual std::shared_ptr<TWordDocuments> Documents() = 0;
     virtual std::shared_ptr<TWordSystem> System() = 0;
     virtual std::shared_ptr<TWordFontNames> FontNames() = 0;
     // The text of Word's status bar.

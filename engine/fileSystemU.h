@@ -46,6 +46,10 @@ public:
     virtual bool createDirectory(const std::filesystem::path& path) = 0;
     // The whole content of a file; throws EfileError when it cannot be opened or read.
     virtual std::string readFile(const std::filesystem::path& path) = 0;
+    // The whole content of a file, read while other processes may read the
+    // file but not write it (Windows: shared for reading only; POSIX has no
+    // such lock, so an ordinary read). Throws EfileError as readFile does.
+    virtual std::string readFileDenyingWrites(const std::filesystem::path& path) = 0;
     // The content of a file that nothing changes in place while the result
     // lives (a file cut short under a mapping breaks it): the platform maps
     // it into memory instead of copying it. Throws EfileError as readFile
@@ -65,6 +69,16 @@ public:
                             const std::filesystem::path& target) = 0;
     // Removes a file; false when it could not be removed.
     virtual bool removeFile(const std::filesystem::path& path) noexcept = 0;
+    // Makes a new folder inside parent that only the current user can reach
+    // (POSIX: mode 0700; Windows: an access list of the user alone), named
+    // prefix and random characters, and returns its path. It never opens a
+    // folder that exists already; throws EfileError.
+    virtual std::filesystem::path createPrivateDirectory(const std::filesystem::path& parent,
+                                                         std::u16string_view prefix) = 0;
+    // Removes a folder and everything in it; symbolic links and other
+    // reparse points inside are removed, never followed. False when something
+    // stayed.
+    virtual bool removeDirectoryTree(const std::filesystem::path& path) noexcept = 0;
     // The names of the files directly inside folder; none when it cannot be read.
     virtual std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) = 0;
     // The file that writing to path changes: path with its symbolic links
@@ -93,6 +107,9 @@ public:
     std::string readFile(const std::filesystem::path& path) override {
         return inner.readFile(path);
     }
+    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
+        return inner.readFileDenyingWrites(path);
+    }
     void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override {
         inner.writeNewFile(path, bytes);
     }
@@ -106,6 +123,13 @@ public:
     }
     bool removeFile(const std::filesystem::path& path) noexcept override {
         return inner.removeFile(path);
+    }
+    std::filesystem::path createPrivateDirectory(const std::filesystem::path& parent,
+                                                 std::u16string_view prefix) override {
+        return inner.createPrivateDirectory(parent, prefix);
+    }
+    bool removeDirectoryTree(const std::filesystem::path& path) noexcept override {
+        return inner.removeDirectoryTree(path);
     }
     std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) override {
         return inner.listFiles(folder);

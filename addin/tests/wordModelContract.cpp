@@ -390,5 +390,65 @@ TEST_P(TwordModelContract, CursorAndStatusBarTakeWordsValues) {
     word->setStatusBar(u"\u062A\u0628\u062F\u06CC\u0644 \u06A9\u0627\u0645\u0644 \u0634\u062F.");
 }
 
+std::shared_ptr<TWordDocument> hiddenDocument(TWordApplication& word) {
+    return word.Documents()->Add(wordOmitted, wordOmitted, wordOmitted, false);
+}
+
+std::shared_ptr<TWordRange> wholeStory(TWordDocument& document) {
+    auto whole = document.Range(0, 0);
+    whole->Expand(wdStory);
+    return whole;
+}
+
+TEST_P(TwordModelContract, AddedDocumentIsBlankAndClosesWithoutSaving) {
+    write(u"salam");
+    const std::u16string name = document()->FullName();
+    const auto added = hiddenDocument(*word);
+    const std::u16string addedName = added->FullName();
+    EXPECT_EQ(addedName.find_first_of(u"/\\"), std::u16string::npos) << "never saved";
+    EXPECT_NE(addedName, name);
+    EXPECT_EQ(wholeStory(*added)->Text(), u"\r");
+    auto range = added->Range(0, 0);
+    range->setText(u"ketab");
+
+    added->Close(wdDoNotSaveChanges, wordOmitted, wordOmitted);
+    expectRefused([&] { added->FullName(); });
+    expectRefused([&] { range->Text(); });
+    expectRefused([&] { added->Range(0, 0); });
+    EXPECT_EQ(document()->FullName(), name);
+    EXPECT_EQ(storyText(), u"salam\r");
+}
+
+TEST_P(TwordModelContract, FormattedTextCopiesTextAndFonts) {
+    write(u"salam ketab\rdo");
+    range(0, 6)->Font()->setName(u"Tahoma");
+    range(6, 14)->Font()->setName(u"Arial");
+    GetParam()->setFontSize(*word, 0, 6, 10);
+    GetParam()->setFontSize(*word, 6, 14, 16);
+    const auto added = hiddenDocument(*word);
+    const auto target = wholeStory(*added);
+    target->setFormattedText(wholeStory(*document())->FormattedText());
+
+    EXPECT_EQ(wholeStory(*added)->Text(), u"salam ketab\rdo\r") << "no paragraph added";
+    EXPECT_EQ(target->Start(), 0);
+    EXPECT_EQ(target->End(), 15);
+    EXPECT_EQ(added->Range(0, 6)->Font()->Name(), u"Tahoma");
+    EXPECT_EQ(added->Range(0, 6)->Font()->Size(), 10.0F);
+    EXPECT_EQ(added->Range(6, 14)->Font()->Name(), u"Arial");
+    EXPECT_EQ(added->Range(6, 14)->Font()->Size(), 16.0F);
+    EXPECT_EQ(storyText(), u"salam ketab\rdo\r") << "the source stays";
+
+    // A part, into the middle of the same story.
+    auto middle = range(6, 6);
+    middle->setFormattedText(range(0, 6)->FormattedText());
+    EXPECT_EQ(storyText(), u"salam salam ketab\rdo\r");
+    EXPECT_EQ(middle->Start(), 6);
+    EXPECT_EQ(middle->End(), 12);
+    EXPECT_EQ(middle->Font()->Name(), u"Tahoma");
+    const auto closedText = wholeStory(*added)->FormattedText();
+    added->Close(wdDoNotSaveChanges, wordOmitted, wordOmitted);
+    expectRefused([&] { range(0, 0)->setFormattedText(closedText); });
+}
+
 } // namespace
 } // namespace tolvirak::testing

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -87,6 +88,36 @@ int openForReading(const std::filesystem::path& path) {
     return descriptor;
 }
 
+// The rest of an open file.
+std::string readAll(int descriptor, const std::filesystem::path& path) {
+    struct stat status {};
+    ::fstat(descriptor, &status);
+    // Straight into the result: sized from the file, grown if it grew.
+    std::string bytes(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        char spare[4096];
+        const bool full = filled == bytes.size();
+        char* const into = full ? spare : bytes.data() + filled;
+        const ssize_t count = ::read(descriptor, into, full ? sizeof spare : bytes.size() - filled);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw EfileError(describe("Cannot read file", path, errno), path);
+        }
+        if (count == 0) {
+            break;
+        }
+        if (full) {
+            bytes.append(spare, static_cast<std::size_t>(count));
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
 class TposixFileSystem final : public TfileSystem {
 public:
     bool fileExists(const std::filesystem::path& path) override {
@@ -105,33 +136,30 @@ public:
 
     std::string readFile(const std::filesystem::path& path) override {
         TfileDescriptor file(openForReading(path));
-        struct stat status {};
-        ::fstat(file.get(), &status);
-        // Straight into the result: sized from the file, grown if it grew.
-        std::string bytes(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0, '\0');
-        std::size_t filled = 0;
-        for (;;) {
-            char spare[4096];
-            const bool full = filled == bytes.size();
-            char* const into = full ? spare : bytes.data() + filled;
-            const ssize_t count =
-                ::read(file.get(), into, full ? sizeof spare : bytes.size() - filled);
-            if (count < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                throw EfileError(describe("Cannot read file", path, errno), path);
-            }
-            if (count == 0) {
-                break;
-            }
-            if (full) {
-                bytes.append(spare, static_cast<std::size_t>(count));
-            }
-            filled += static_cast<std::size_t>(count);
+        return readAll(file.get(), path);
+    }
+
+    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
+        return readFile(path);
+    }
+
+    std::filesystem::path createPrivateDirectory(const std::filesystem::path& parent,
+                                                 std::u16string_view prefix) override {
+        // mkdtemp makes the folder with mode 0700 under a name nobody had.
+        std::string pattern =
+            (parent / std::filesystem::path(std::u16string(prefix))).string() + "XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            const std::filesystem::path folder(pattern);
+            throw EfileError(describe("Cannot create folder", folder, errno), folder);
         }
-        bytes.resize(filled);
-        return bytes;
+        return pattern;
+    }
+
+    bool removeDirectoryTree(const std::filesystem::path& path) noexcept override {
+        // remove_all removes symbolic links themselves and never descends through them.
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+        return !error;
     }
 
     std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {

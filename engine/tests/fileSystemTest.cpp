@@ -118,11 +118,50 @@ TEST_F(PlatformFileSystem, ReadsAndMapsWholeFiles) {
         EXPECT_EQ(fileSystem.readFile(folder.path() / name), bytes);
         const auto mapped = fileSystem.mapFile(folder.path() / name);
         EXPECT_EQ(mapped->bytes(), bytes);
+        EXPECT_EQ(fileSystem.readFileDenyingWrites(folder.path() / name), bytes);
     }
     EXPECT_THROW(fileSystem.mapFile(folder.path() / "missing.txt"), EfileError);
+    EXPECT_THROW(fileSystem.readFileDenyingWrites(folder.path() / "missing.txt"), EfileError);
     std::filesystem::create_directory(folder.path() / "sub");
     EXPECT_THROW(fileSystem.mapFile(folder.path() / "sub"), EfileError);
 }
+
+TEST_F(PlatformFileSystem, PrivateFoldersAreNewAndGoWithWhatTheyHold) {
+    const auto first = fileSystem.createPrivateDirectory(folder.path(), u"tolvirak-");
+    const auto second = fileSystem.createPrivateDirectory(folder.path(), u"tolvirak-");
+    EXPECT_NE(first, second);
+    for (const auto& made : {first, second}) {
+        EXPECT_EQ(made.parent_path(), folder.path());
+        EXPECT_TRUE(made.filename().u16string().starts_with(u"tolvirak-"));
+        EXPECT_TRUE(fileSystem.directoryExists(made));
+#ifndef _WIN32
+        EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::perms::owner_all);
+#endif
+    }
+    EXPECT_THROW(fileSystem.createPrivateDirectory(folder.path() / "absent", u"x"), EfileError);
+
+    folder.write(first / "file.html", "html");
+    std::filesystem::create_directory(first / "file_files");
+    folder.write(first / "file_files" / "list.xml", "xml");
+    EXPECT_TRUE(fileSystem.removeDirectoryTree(first));
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_TRUE(fileSystem.directoryExists(second));
+    EXPECT_TRUE(fileSystem.removeDirectoryTree(first)) << "nothing stays";
+}
+
+#ifndef _WIN32
+TEST_F(PlatformFileSystem, RemovingATreeFollowsNoLink) {
+    const auto outside = folder.path() / "outside";
+    std::filesystem::create_directory(outside);
+    folder.write(outside / "kept.txt", "kept");
+    const auto tree = fileSystem.createPrivateDirectory(folder.path(), u"tree-");
+    std::filesystem::create_directory_symlink(outside, tree / "folder link");
+    std::filesystem::create_symlink(outside / "kept.txt", tree / "file link");
+    EXPECT_TRUE(fileSystem.removeDirectoryTree(tree));
+    EXPECT_FALSE(std::filesystem::exists(tree));
+    EXPECT_EQ(folder.read(outside / "kept.txt"), "kept");
+}
+#endif
 
 TEST_F(PlatformFileSystem, LocalAppDataIsAbsolute) {
     const auto appData = fileSystem.localAppDataDirectory();

@@ -24,6 +24,12 @@ public:
         }
         return inner.readFile(path);
     }
+    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
+        if (failure == Tfailure::readFails) {
+            throw EfileError("Cannot read file \"" + displayPath(path) + "\": injected", path);
+        }
+        return inner.readFileDenyingWrites(path);
+    }
     void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override {
         ++writeCalls;
         switch (failure) {

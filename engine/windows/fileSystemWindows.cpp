@@ -2,7 +2,11 @@
 #include "fileSystemU.h"
 
 #include <algorithm>
+#include <random>
+#include <vector>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 namespace tolvirak {
 namespace {
@@ -65,14 +69,100 @@ private:
     std::size_t size;
 };
 
-// A file opened for reading; EfileError when it cannot be.
-HANDLE openForReading(const std::filesystem::path& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// A file opened for reading, shared as share allows; EfileError when it cannot be.
+HANDLE openForReading(const std::filesystem::path& path,
+                      DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         throw EfileError(describe("Cannot open file", path, GetLastError()), path);
     }
     return file;
+}
+
+// The rest of an open file.
+std::string readAll(HANDLE file, const std::filesystem::path& path) {
+    LARGE_INTEGER size{};
+    // Straight into the result: sized from the file, grown if it grew.
+    std::string bytes(GetFileSizeEx(file, &size) && size.QuadPart > 0
+                          ? static_cast<std::size_t>(size.QuadPart)
+                          : 0,
+                      '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        char spare[4096];
+        const bool full = filled == bytes.size();
+        char* const into = full ? spare : bytes.data() + filled;
+        const auto wanted = static_cast<DWORD>(
+            full ? sizeof spare : std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+        DWORD count = 0;
+        if (!ReadFile(file, into, wanted, &count, nullptr)) {
+            throw EfileError(describe("Cannot read file", path, GetLastError()), path);
+        }
+        if (count == 0) {
+            break;
+        }
+        if (full) {
+            bytes.append(spare, count);
+        }
+        filled += count;
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+// "D:P(A;OICI;FA;;;<the user's SID>)": full access for the process's user
+// alone, nothing inherited from the parent. Empty when the system cannot say.
+std::wstring userOnlyAccessList() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return {};
+    }
+    Thandle tokenHandle(token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    wchar_t* sid = nullptr;
+    if (size == 0 || !GetTokenInformation(token, TokenUser, buffer.data(), size, &size) ||
+        !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+        return {};
+    }
+    std::wstring list = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
+    LocalFree(sid);
+    return list;
+}
+
+bool removeTree(const std::filesystem::path& folder) noexcept {
+    bool removed = true;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = FindFirstFileW((folder / L"*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") {
+                continue;
+            }
+            const auto path = folder / name;
+            const DWORD attributes = entry.dwFileAttributes;
+            if (attributes & FILE_ATTRIBUTE_READONLY) {
+                SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+            }
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                removed = DeleteFileW(path.c_str()) != 0 && removed;
+            } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A junction or a link to a folder goes itself; where it points stays.
+                removed = RemoveDirectoryW(path.c_str()) != 0 && removed;
+            } else {
+                removed = removeTree(path) && removed;
+            }
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    if (!RemoveDirectoryW(folder.c_str())) {
+        const DWORD error = GetLastError();
+        return removed && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    }
+    return removed;
 }
 
 class TwindowsFileSystem final : public TfileSystem {
@@ -93,33 +183,12 @@ public:
 
     std::string readFile(const std::filesystem::path& path) override {
         Thandle file(openForReading(path));
-        LARGE_INTEGER size{};
-        // Straight into the result: sized from the file, grown if it grew.
-        std::string bytes(GetFileSizeEx(file.get(), &size) && size.QuadPart > 0
-                              ? static_cast<std::size_t>(size.QuadPart)
-                              : 0,
-                          '\0');
-        std::size_t filled = 0;
-        for (;;) {
-            char spare[4096];
-            const bool full = filled == bytes.size();
-            char* const into = full ? spare : bytes.data() + filled;
-            const auto wanted = static_cast<DWORD>(
-                full ? sizeof spare : std::min<std::size_t>(bytes.size() - filled, 1u << 30));
-            DWORD count = 0;
-            if (!ReadFile(file.get(), into, wanted, &count, nullptr)) {
-                throw EfileError(describe("Cannot read file", path, GetLastError()), path);
-            }
-            if (count == 0) {
-                break;
-            }
-            if (full) {
-                bytes.append(spare, count);
-            }
-            filled += count;
-        }
-        bytes.resize(filled);
-        return bytes;
+        return readAll(file.get(), path);
+    }
+
+    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
+        Thandle file(openForReading(path, FILE_SHARE_READ));
+        return readAll(file.get(), path);
     }
 
     std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {
@@ -195,6 +264,41 @@ public:
 
     bool removeFile(const std::filesystem::path& path) noexcept override {
         return DeleteFileW(path.c_str()) != 0;
+    }
+
+    std::filesystem::path createPrivateDirectory(const std::filesystem::path& parent,
+                                                 std::u16string_view prefix) override {
+        const std::wstring accessList = userOnlyAccessList();
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (accessList.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                                      accessList.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+            const DWORD error = GetLastError();
+            throw EfileError(describe("Cannot create a private folder in", parent, error), parent);
+        }
+        SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};
+        std::random_device random;
+        std::uniform_int_distribution<int> digit(0, 35);
+        std::filesystem::path folder;
+        DWORD error = ERROR_ALREADY_EXISTS;
+        // A name that exists is never opened: another random one is tried.
+        for (int attempt = 0; attempt < 100 && error == ERROR_ALREADY_EXISTS; ++attempt) {
+            std::wstring name(prefix.begin(), prefix.end());
+            for (int i = 0; i < 10; ++i) {
+                const int value = digit(random);
+                name += static_cast<wchar_t>(value < 10 ? L'0' + value : L'a' + value - 10);
+            }
+            folder = parent / name;
+            error = CreateDirectoryW(folder.c_str(), &security) ? ERROR_SUCCESS : GetLastError();
+        }
+        LocalFree(descriptor);
+        if (error != ERROR_SUCCESS) {
+            throw EfileError(describe("Cannot create folder", folder, error), folder);
+        }
+        return folder;
+    }
+
+    bool removeDirectoryTree(const std::filesystem::path& path) noexcept override {
+        return removeTree(path);
     }
 
     std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) override {

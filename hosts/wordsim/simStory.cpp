@@ -104,6 +104,33 @@ void TsimStory::replace(int start, int end, std::u16string_view text, Textent* w
     if (writer) *writer = {start, start + insertedLength};
 }
 
+void TsimStory::replaceFormatted(int start, int end, const TsimStory& source, int sourceStart,
+                                 int sourceEnd, Textent* writer) {
+    std::u16string text = source.characters.substr(sourceStart, sourceEnd - sourceStart);
+    std::vector<Tformat> copied(source.formats.begin() + sourceStart,
+                                source.formats.begin() + sourceEnd);
+    for (Tformat& format : copied) {
+        // A copy of the name, as fontIndex may grow the list it lies in.
+        const std::u16string name = source.fontNames[format.font];
+        format.font = fontIndex(name);
+    }
+    const bool finalMarks = end >= length() && sourceEnd == source.length();
+    Tformat finalMarkFormat{};
+    if (finalMarks) {
+        finalMarkFormat = copied.back();
+        copied.pop_back();
+        text.pop_back();
+    }
+    Textent written;
+    replace(start, end, text, &written);
+    std::copy(copied.begin(), copied.end(), formats.begin() + written.start);
+    if (finalMarks) {
+        formats.back() = finalMarkFormat;
+        written.end = length();
+    }
+    if (writer) *writer = written;
+}
+
 TcharacterFormat TsimStory::format(int position) const {
     const Tformat& f = formats[position];
     return {fontNames[f.font], f.size, f.rightToLeftRun};

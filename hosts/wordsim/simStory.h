@@ -47,6 +47,13 @@ public:
     // (the one after at the start of a paragraph); a new paragraph mark takes
     // the direction of the paragraph it splits.
     void replace(int start, int end, std::u16string_view text, Textent* writer);
+    // Replaces [start, end) as replace does with source's [sourceStart,
+    // sourceEnd) and its formatting (source may be this story). When both
+    // reach their final paragraph marks, source's final mark gives its
+    // formatting to this story's instead of being added; writer then covers
+    // the final mark too.
+    void replaceFormatted(int start, int end, const TsimStory& source, int sourceStart,
+                          int sourceEnd, Textent* writer);
 
     TcharacterFormat format(int position) const;
     // The format that typing at position takes.

@@ -34,6 +34,7 @@ struct TsimCore {
     ThtmlEncoding htmlEncoding = ThtmlEncoding::utf8WithByteOrderMark;
     int ansiCodePage = systemAnsiCodePage();
     TsystemServices* fontSource = nullptr;
+    TwordSim* word = nullptr; // null once the stand-in Word is gone
     std::optional<float> growthStall;
     bool selectionWithoutDocument = false;
 
@@ -206,6 +207,24 @@ public:
     std::shared_ptr<TWordFont> Font() override {
         document->enter("Range.Font");
         return std::make_shared<TsimFont>(document, story, extent);
+    }
+
+    std::shared_ptr<TWordRange> FormattedText() override {
+        document->enter("Range.FormattedText");
+        return std::make_shared<TsimRange>(document, story, extent->start, extent->end);
+    }
+
+    void setFormattedText(const std::shared_ptr<TWordRange>& text) override {
+        const char* member = "Range.setFormattedText";
+        document->enter(member);
+        const auto* source = dynamic_cast<const TsimRange*>(text.get());
+        if (source == nullptr || source->document->core != document->core) {
+            refuse(member, "the text is no range of this Word");
+        }
+        if (source->document->closed) refuse(member, "the text's document has been closed");
+        document->story(story).replaceFormatted(
+            extent->start, extent->end, source->document->story(source->story),
+            source->extent->start, source->extent->end, extent.get());
     }
 
 private:
@@ -406,6 +425,32 @@ private:
 };
 
 } // namespace
+
+class TsimDocuments : public TWordDocuments {
+public:
+    explicit TsimDocuments(std::shared_ptr<TsimCore> core) : core(std::move(core)) {}
+
+    std::shared_ptr<TWordDocument> Add(const std::optional<std::u16string>& Template,
+                                       const std::optional<bool>& NewTemplate,
+                                       const std::optional<int>& DocumentType,
+                                       const std::optional<bool>& Visible) override {
+        const char* member = "Documents.Add";
+        core->enter(member);
+        if (core->word == nullptr) refuse(member, "Word has quit");
+        if (Template || NewTemplate.value_or(false)) {
+            refuse(member, "the stand-in makes no documents from templates");
+        }
+        if (DocumentType.value_or(wdNewBlankDocument) != wdNewBlankDocument) {
+            refuse(member, "document type " + number(*DocumentType) + " is not supported");
+        }
+        return core->word->addDocument({}, std::nullopt, wdFormatDocument, Visible.value_or(true))
+            .shared_from_this();
+    }
+
+private:
+    std::shared_ptr<TsimCore> core;
+};
+
 } // namespace wordsim
 
 using wordsim::refuse;
@@ -510,7 +555,10 @@ void TwordSimDocument::SaveAs(
     if (!FileName && !path.has_parent_path()) {
         refuse(member, "the document has never been saved, so a file name is needed");
     }
-    const int format = FileFormat.value_or(saveFormat);
+    writeFile(member, path, FileFormat.value_or(saveFormat));
+}
+
+void TwordSimDocument::writeFile(const char* member, std::filesystem::path path, int format) {
     if (!wordsim::isKnownSaveFormat(format)) {
         refuse(member, "file format " + wordsim::number(format) + " is not valid");
     }
@@ -537,6 +585,29 @@ void TwordSimDocument::SaveAs(
 void TwordSimDocument::SendMail() {
     enter("Document.SendMail");
     core->sentMails.push_back({documentFullName, stories[0].text()});
+}
+
+void TwordSimDocument::Close(const std::optional<int>& SaveChanges,
+                             const std::optional<int>& OriginalFormat,
+                             const std::optional<bool>& RouteDocument) {
+    const char* member = "Document.Close";
+    enter(member);
+    if (RouteDocument.value_or(false)) refuse(member, "the stand-in routes no documents");
+    switch (SaveChanges.value_or(wdPromptToSaveChanges)) {
+    case wdDoNotSaveChanges: break;
+    case wdSaveChanges: {
+        const std::filesystem::path path(documentFullName);
+        if (!path.has_parent_path()) {
+            refuse(member, "the document has never been saved, so a file name is needed");
+        }
+        writeFile(member, path, OriginalFormat.value_or(saveFormat));
+        break;
+    }
+    case wdPromptToSaveChanges: refuse(member, "nobody answers the question whether to save");
+    default: refuse(member, "save option " + wordsim::number(*SaveChanges) + " is not valid");
+    }
+    closed = true;
+    if (core->word != nullptr) core->word->removeDocument(*this);
 }
 
 std::u16string TwordSimDocument::text(int storyIndex) const {
@@ -683,9 +754,13 @@ void TwordSimDocument::pressKey(const TkeyStroke& key) {
 
 // ---- TwordSim ----
 
-TwordSim::TwordSim() : core(std::make_shared<wordsim::TsimCore>()) {}
+TwordSim::TwordSim() : core(std::make_shared<wordsim::TsimCore>()) {
+    core->word = this;
+}
 
-TwordSim::~TwordSim() = default;
+TwordSim::~TwordSim() {
+    core->word = nullptr;
+}
 
 std::shared_ptr<TWordSelection> TwordSim::Selection() {
     core->enter("Application.Selection");
@@ -697,6 +772,11 @@ std::shared_ptr<TWordDocument> TwordSim::ActiveDocument() {
     core->enter("Application.ActiveDocument");
     if (activeIndex < 0) refuse("Application.ActiveDocument", "no document is open");
     return documents[activeIndex];
+}
+
+std::shared_ptr<TWordDocuments> TwordSim::Documents() {
+    core->enter("Application.Documents");
+    return std::make_shared<wordsim::TsimDocuments>(core);
 }
 
 std::shared_ptr<TWordSystem> TwordSim::System() {
@@ -718,15 +798,46 @@ void TwordSim::setStatusBar(const std::u16string& text) {
 TwordSimDocument& TwordSim::newDocument(std::u16string_view text,
                                         const std::optional<std::u16string>& fullName,
                                         int saveFormat) {
+    return addDocument(text, fullName, saveFormat, true);
+}
+
+TwordSimDocument& TwordSim::addDocument(std::u16string_view text,
+                                        const std::optional<std::u16string>& fullName,
+                                        int saveFormat, bool visible) {
     ++documentsCreated;
     auto name =
         fullName.value_or(u"Document" + decodeUtf8(std::to_string(documentsCreated)).value());
     auto document = std::make_shared<TwordSimDocument>(core, std::move(name), saveFormat, text,
                                                        newDocumentFormat);
     document->selectionObject = std::make_shared<wordsim::TsimSelection>(document);
+    document->visible = visible;
     documents.push_back(std::move(document));
-    activeIndex = documentCount() - 1;
+    if (visible) activeIndex = documentCount() - 1;
     return *documents.back();
+}
+
+void TwordSim::removeDocument(const TwordSimDocument& document) {
+    const auto found = std::find_if(
+        documents.begin(), documents.end(),
+        [&](const std::shared_ptr<TwordSimDocument>& d) { return d.get() == &document; });
+    if (found == documents.end()) return;
+    const int index = static_cast<int>(found - documents.begin());
+    documents.erase(found);
+    if (index < activeIndex) {
+        --activeIndex;
+    } else if (index == activeIndex) {
+        activeIndex = -1;
+        for (int i = documentCount() - 1; i >= 0 && activeIndex < 0; --i) {
+            if (documents[i]->visible) activeIndex = i;
+        }
+    }
+}
+
+TwordSimDocument& TwordSim::document(int index) {
+    if (index < 0 || index >= documentCount()) {
+        throw std::runtime_error("wordsim: there is no document " + std::to_string(index));
+    }
+    return *documents[index];
 }
 
 TwordSimDocument& TwordSim::openTextFile(const std::filesystem::path& path) {
@@ -761,9 +872,9 @@ void TwordSim::activateDocument(int index) {
 }
 
 void TwordSim::closeActiveDocument() {
-    activeDocument().closed = true;
-    documents.erase(documents.begin() + activeIndex);
-    activeIndex = documentCount() - 1;
+    auto& closing = activeDocument();
+    closing.closed = true;
+    removeDocument(closing);
 }
 
 void TwordSim::setDefaultFormat(std::u16string fontName, float size) {

@@ -26,6 +26,7 @@ class TwordSimDocument;
 
 namespace wordsim {
 struct TsimCore;
+class TsimDocuments;
 class TsimFont;
 class TsimRange;
 class TsimSelection;
@@ -75,6 +76,11 @@ public:
                 const std::optional<bool>& SaveFormsData,
                 const std::optional<bool>& SaveAsAOCELetter) override;
     void SendMail() override;
+    // wdSaveChanges saves to the document's own file first (refused for a
+    // document never saved); wdPromptToSaveChanges, the default, is refused,
+    // as nobody answers Word's question here.
+    void Close(const std::optional<int>& SaveChanges, const std::optional<int>& OriginalFormat,
+               const std::optional<bool>& RouteDocument) override;
 
     // The text of a story, its final paragraph mark included.
     std::u16string text(int story = 0) const;
@@ -101,6 +107,8 @@ public:
     void setFullName(std::u16string fullName) { documentFullName = std::move(fullName); }
     const std::vector<TwordSaveAsCall>& saveAsCalls() const { return saveAsRecord; }
     bool isClosed() const { return closed; }
+    // False for one added through Documents.Add with Visible false.
+    bool isVisible() const { return visible; }
 
 private:
     friend class TwordSim;
@@ -133,6 +141,8 @@ private:
     void pressKey(const wordsim::TkeyStroke& key);
     void typeText(const std::u16string& text);
     void deleteBeside(bool before);
+    // Writes the main text to path in format, as SaveAs does.
+    void writeFile(const char* member, std::filesystem::path path, int format);
 
     std::shared_ptr<wordsim::TsimCore> core;
     std::u16string documentFullName;
@@ -144,6 +154,7 @@ private:
     std::shared_ptr<TWordSelection> selectionObject;
     std::vector<TwordSaveAsCall> saveAsRecord;
     bool closed = false;
+    bool visible = true;
 };
 
 class TwordSim : public TWordApplication {
@@ -154,6 +165,9 @@ public:
     // TWordApplication
     std::shared_ptr<TWordSelection> Selection() override;
     std::shared_ptr<TWordDocument> ActiveDocument() override;
+    // Documents.Add takes no template and makes blank documents only; one
+    // added with Visible false never becomes the active document.
+    std::shared_ptr<TWordDocuments> Documents() override;
     std::shared_ptr<TWordSystem> System() override;
     std::shared_ptr<TWordFontNames> FontNames() override;
     void setStatusBar(const std::u16string& text) override;
@@ -171,7 +185,9 @@ public:
     TwordSimDocument& openTextFile(const std::filesystem::path& path);
     // Throws std::runtime_error while no document is open.
     TwordSimDocument& activeDocument();
+    // The open documents in the order they were opened, invisible ones included.
     int documentCount() const { return static_cast<int>(documents.size()); }
+    TwordSimDocument& document(int index);
     void activateDocument(int index);
     // Later calls on its ranges and selection are refused.
     void closeActiveDocument();
@@ -244,6 +260,16 @@ public:
     void setAnsiCodePage(int codePage);
 
 private:
+    friend class TwordSimDocument;
+    friend class wordsim::TsimDocuments;
+
+    TwordSimDocument& addDocument(std::u16string_view text,
+                                  const std::optional<std::u16string>& fullName, int saveFormat,
+                                  bool visible);
+    // Takes a closed document out of the list; the last visible one is then
+    // active if the closed one was.
+    void removeDocument(const TwordSimDocument& document);
+
     std::shared_ptr<wordsim::TsimCore> core;
     std::vector<std::shared_ptr<TwordSimDocument>> documents;
     int activeIndex = -1;

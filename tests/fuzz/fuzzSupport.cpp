@@ -2,6 +2,7 @@
 
 #include "transliterationManagerU.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -241,6 +242,30 @@ void TmemoryFileSystem::renameFile(const std::filesystem::path& source,
 
 bool TmemoryFileSystem::removeFile(const std::filesystem::path& path) noexcept {
     return files.erase(path) != 0;
+}
+
+std::filesystem::path TmemoryFileSystem::createPrivateDirectory(const std::filesystem::path& parent,
+                                                                std::u16string_view prefix) {
+    for (int number = 0;; ++number) {
+        const auto folder =
+            parent / std::filesystem::path(std::u16string(prefix)).concat(std::to_string(number));
+        if (!directories.count(parent)) {
+            throw EfileError("Cannot create folder \"" + displayPath(folder) + "\": no parent",
+                             folder);
+        }
+        if (directories.insert(folder).second) return folder;
+    }
+}
+
+bool TmemoryFileSystem::removeDirectoryTree(const std::filesystem::path& path) noexcept {
+    std::erase_if(files, [&](const auto& file) {
+        return std::mismatch(path.begin(), path.end(), file.first.begin(), file.first.end())
+                   .first == path.end();
+    });
+    return std::erase_if(directories, [&](const auto& folder) {
+               return std::mismatch(path.begin(), path.end(), folder.begin(), folder.end()).first ==
+                      path.end();
+           }) != 0;
 }
 
 std::vector<std::filesystem::path>

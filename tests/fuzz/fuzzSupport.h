@@ -74,12 +74,18 @@ public:
     bool directoryExists(const std::filesystem::path& path) override;
     bool createDirectory(const std::filesystem::path& path) override;
     std::string readFile(const std::filesystem::path& path) override;
+    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
+        return readFile(path);
+    }
     void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override;
     void replaceFile(const std::filesystem::path& source,
                      const std::filesystem::path& target) override;
     void renameFile(const std::filesystem::path& source,
                     const std::filesystem::path& target) override;
     bool removeFile(const std::filesystem::path& path) noexcept override;
+    std::filesystem::path createPrivateDirectory(const std::filesystem::path& parent,
+                                                 std::u16string_view prefix) override;
+    bool removeDirectoryTree(const std::filesystem::path& path) noexcept override;
     std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) override;
     std::filesystem::path resolveLinks(const std::filesystem::path& path) override { return path; }
     std::filesystem::path localAppDataDirectory() override { return "/appdata"; }

@@ -1,11 +1,14 @@
 #include "wordSim.h"
 
 #include "systemServicesU.h"
+#include "temporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace tolvirak {
 namespace {
+
+using testing::TtemporaryFolder;
 
 class TwordSimTest : public ::testing::Test {
 protected:
@@ -258,6 +261,65 @@ TEST_F(TwordSimTest, NewDocumentsTakeTheDefaultFormat) {
     auto& document = word.newDocument(u"a");
     EXPECT_EQ(document.characterFormat(0), (wordsim::TcharacterFormat{u"Tahoma", 10, false}));
     EXPECT_EQ(document.characterFormat(1).fontName, u"Tahoma") << "the final mark too";
+}
+
+TEST_F(TwordSimTest, FormattedTextCarriesFontsSizesAndBothDirections) {
+    auto& original = word.newDocument(u"salam\rdo se");
+    original.setFont(6, 8, u"Tahoma", 14);
+    original.setRightToLeftRun(6, 8, true);
+    original.setParagraphRightToLeft(0, true);
+    original.setParagraphRightToLeft(6, true);
+    auto added = word.Documents()->Add(wordOmitted, wordOmitted, wordOmitted, false);
+    auto& copy = word.document(1);
+    auto whole = original.Range(0, 0);
+    whole->Expand(wdStory);
+    auto target = added->Range(0, 0);
+    target->Expand(wdStory);
+    target->setFormattedText(whole->FormattedText());
+
+    EXPECT_EQ(copy.text(), original.text());
+    EXPECT_EQ(target->End(), static_cast<int>(copy.text().size())) << "the range covers the copy";
+    EXPECT_EQ(copy.rightToLeftRuns(), u"......RR....");
+    for (const int position : {0, 6, 11}) {
+        EXPECT_EQ(copy.paragraphIsRightToLeft(position), original.paragraphIsRightToLeft(position));
+    }
+    for (int position = 0; position < static_cast<int>(copy.text().size()); ++position) {
+        EXPECT_EQ(copy.characterFormat(position), original.characterFormat(position)) << position;
+    }
+
+    // Within one story; the final mark's direction goes along only with the mark.
+    auto& same = word.newDocument(u"ab cd");
+    same.setParagraphRightToLeft(0, true);
+    same.Range(0, 0)->setFormattedText(same.Range(3, 5)->FormattedText());
+    EXPECT_EQ(same.text(), u"cdab cd\r");
+    EXPECT_TRUE(same.paragraphIsRightToLeft(0));
+}
+
+TEST_F(TwordSimTest, HiddenDocumentsNeverBecomeActiveAndCloseAsAsked) {
+    TtemporaryFolder folder;
+    auto& shown = word.newDocument(u"shown");
+    auto hidden = word.Documents()->Add(wordOmitted, wordOmitted, wordOmitted, false);
+    EXPECT_FALSE(word.document(1).isVisible());
+    EXPECT_EQ(&word.activeDocument(), &shown);
+    EXPECT_EQ(hidden->FullName(), u"Document2");
+    EXPECT_THROW(hidden->Close(wdPromptToSaveChanges, wordOmitted, wordOmitted), EwordCallRefused);
+    EXPECT_THROW(hidden->Close(wdSaveChanges, wordOmitted, wordOmitted), EwordCallRefused)
+        << "never saved";
+    EXPECT_THROW(word.Documents()->Add(u"Normal.dotm", wordOmitted, wordOmitted, wordOmitted),
+                 EwordCallRefused);
+
+    const auto file = (folder.path() / "shown.txt").u16string();
+    shown.SaveAs(file, wdFormatText, false, wordOmitted, false, wordOmitted, false, false, false,
+                 false, false);
+    shown.Range(0, 5)->setText(u"changed");
+    hidden->Close(wdDoNotSaveChanges, wordOmitted, wordOmitted);
+    EXPECT_THROW(hidden->FullName(), EwordCallRefused);
+    EXPECT_EQ(word.documentCount(), 1);
+    EXPECT_EQ(&word.activeDocument(), &shown);
+    word.ActiveDocument()->Close(wdSaveChanges, wordOmitted, wordOmitted);
+    EXPECT_EQ(folder.read("shown.txt"), "changed\r\n");
+    EXPECT_EQ(word.documentCount(), 0);
+    EXPECT_THROW(word.ActiveDocument(), EwordCallRefused);
 }
 
 } // namespace
