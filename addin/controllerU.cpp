@@ -753,7 +753,7 @@ std::u16string TTolvirakForWord::getDocumentContentAsHtml() {
     platform.fileSystem.removeFile(file);
     // With what Word wrote beside the file.
     platform.fileSystem.removeDirectoryTree(file.parent_path());
-    return linesEndedByCrLf(decodeTextWithByteOrderMark(bytes, systemAnsiCodePage()));
+    return linesEndedByCrLf(decodeTextWithByteOrderMark(bytes, platform.ansiCodePage));
 }
 
 void TTolvirakForWord::sendDocumentContentAsEmail() {

@@ -6,6 +6,7 @@
 #include "addinFrameworkU.h"
 #include "alternativeWordsManagerU.h"
 #include "automationU.h"
+#include "codePageU.h"
 #include "fileSystemU.h"
 #include "keyboardLayoutServiceU.h"
 #include "shellU.h"
@@ -114,6 +115,8 @@ struct TTolvirakPlatform {
     TshellOpener& shell;
     Tautomation& automation;
     std::u16string versionFileUrl = defaultVersionFileUrl();
+    // The code page of text that Word writes without a byte-order mark.
+    int ansiCodePage = systemAnsiCodePage();
 };
 
 // The one object behind every command of the add-in: it owns the engine,

@@ -64,7 +64,7 @@ ControllerFixture::ControllerFixture(
                   u"automaticConversionRibbonButton", u"typeInFarsiNumbersCheckbox",
                   u"typeInFarsiSignsCheckbox", commandBar,
                   TTolvirakPlatform{files, system, word->keyboardLayouts(), shell, outlook,
-                                    versionFileUrl});
+                                    versionFileUrl, ansiCodePage});
               if (controller) {
                   abandoned.push_back(std::move(controller));
               }
@@ -77,6 +77,7 @@ ControllerFixture::ControllerFixture(
     system.library = library.path() / "Tolvirak_for_office.dll";
     system.temporary = temporary.path();
     word->listFontFamiliesOf(&system);
+    word->setAnsiCodePage(ansiCodePage);
 }
 
 ControllerFixture::~ControllerFixture() {

@@ -81,6 +81,8 @@ protected:
     ToutlookSim outlook;
     std::shared_ptr<TwordSim> word = std::make_shared<TwordSim>();
     std::u16string versionFileUrl = u"http://127.0.0.1:9/download/kqzversion.php";
+    // Persian's code page on every machine, as the stand-in Word is told.
+    int ansiCodePage = 1256;
     TwordSimAddinHost host;
     std::unique_ptr<TTolvirakForWord> controller;
     std::vector<std::unique_ptr<TTolvirakForWord>> abandoned;

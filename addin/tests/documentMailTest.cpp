@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <optional>
 
 namespace tolvirak {
@@ -152,10 +151,7 @@ TEST_F(DocumentMail, NeverSavedDocumentStaysAsItWasAndItsFormattingIsMailed) {
 }
 
 TEST_F(DocumentMail, EveryEncodingGivesTheSameTextInLinesEndedByCrLf) {
-#ifndef _WIN32
-    testing::TscopedEnvironment ansi("TOLVIRAK_ANSI_CODE_PAGE", "1256");
-#endif
-    word->setAnsiCodePage(1256);
+    word->setAnsiCodePage(1256); // the controller reads 1256 too, whatever the system's
     // A bare line feed as it stands in the file, too.
     newDocument(u"salam\r" + persian + u"\nketab");
     struct Tcase {
@@ -167,10 +163,6 @@ TEST_F(DocumentMail, EveryEncodingGivesTheSameTextInLinesEndedByCrLf) {
                               Tcase{wordsim::ThtmlEncoding::utf16LittleEndian, u"unicode"},
                               Tcase{wordsim::ThtmlEncoding::ansiCodePage, u"windows-1256"}}) {
         SCOPED_TRACE(encodeUtf8(test.charset));
-        if (test.encoding == wordsim::ThtmlEncoding::ansiCodePage && systemAnsiCodePage() != 1256) {
-            std::cout << "Skipped: the system's ANSI code page is " << systemAnsiCodePage() << "\n";
-            continue;
-        }
         word->setHtmlEncoding(test.encoding);
         const std::u16string html = controller->getDocumentContentAsHtml();
         EXPECT_TRUE(contains(html, u"charset=" + test.charset + u"\""));
