@@ -2,6 +2,7 @@
 
 #include "aboutU.h"
 #include "codePageU.h"
+#include "controlsU.h"
 #include "helpU.h"
 #include "letterEditorU.h"
 #include "updateAvailableDialogPersianU.h"
@@ -620,13 +621,134 @@ void TTolvirakForWord::checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout(
 
 // ---- Selection commands ----
 
-void TTolvirakForWord::convertWordSelectionToFarsi(bool) {}
+namespace {
 
-void TTolvirakForWord::convertNumbersInWordSelection(bool) {}
+// در حال تبدیل...
+constexpr std::u16string_view conversionInProgressText =
+    u"\u062F\u0631 \u062D\u0627\u0644 \u062A\u0628\u062F\u06CC\u0644...";
+// تبدیل کامل شد.
+constexpr std::u16string_view conversionCompleteText =
+    u"\u062A\u0628\u062F\u06CC\u0644 \u06A9\u0627\u0645\u0644 \u0634\u062F.";
+constexpr std::u16string_view messageBoxTitle = u"Tolvirak";
+constexpr std::u16string_view nastaliqFontMissingMessage =
+    u"Tolvirak: IranNastaliq font is required for this feature but it is not installed. Please "
+    u"add this font by copying it into your Fonts directory and try again.";
+constexpr std::u16string_view nothingSelectedMessage =
+    u"Tolvirak:  No text is selected. Please select Persian text before using this feature.";
+constexpr float leastNastaliqSize = 14.0F;
+constexpr int mostGrowthSteps = 20;
 
-void TTolvirakForWord::insertExpression() {}
+constexpr char16_t asciiZero = u'0';
+constexpr char16_t persianZero = u'\u06F0';
 
-void TTolvirakForWord::setTextFontToNastaliq() {}
+// ASCII digits to Persian digits, or back.
+std::u16string withDigitsConverted(std::u16string text, bool toFarsi) {
+    const char16_t from = toFarsi ? asciiZero : persianZero;
+    const char16_t to = toFarsi ? persianZero : asciiZero;
+    for (int k = 0; k <= 9; ++k) {
+        std::replace(text.begin(), text.end(), static_cast<char16_t>(from + k),
+                     static_cast<char16_t>(to + k));
+    }
+    return text;
+}
+
+// Word unit d of the range's current extent, fetched anew: an earlier write
+// may have moved it.
+std::shared_ptr<TWordRange> wordOf(TWordRange& range, int d) {
+    return range.Words()->Item(d);
+}
+
+} // namespace
+
+void TTolvirakForWord::convertWordSelectionToFarsi(bool convertAll) {
+    auto& application = wordApp();
+    application.System()->setCursor(wdCursorWait);
+    application.setStatusBar(std::u16string(conversionInProgressText));
+    const auto selection = requireSelection();
+    selection->Expand(convertAll ? wdStory : wdWord);
+    selection->RtlRun();
+    // Word keeps r over the span while the words inside it are rewritten.
+    const auto r = selection->Range();
+    selection->Collapse(wdCollapseEnd);
+    const int n = r->Words()->Count();
+    for (int d = n; d >= 1; --d) {
+        if (!TtransliterationManager::textContainsLatinLettersOrSigns(wordOf(*r, d)->Text())) {
+            continue;
+        }
+        wordOf(*r, d)->Select();
+        const std::u16string latin = wordOf(*r, d)->Text();
+        wordOf(*r, d)->setText(transliterationManager->farsiFromLatinWord(latin));
+    }
+    selection->RtlPara();
+    const int e = r->End();
+    selection->SetRange(e, e);
+    application.setStatusBar(std::u16string(conversionCompleteText));
+    application.System()->setCursor(wdCursorNormal);
+}
+
+void TTolvirakForWord::convertNumbersInWordSelection(bool toFarsi) {
+    auto& application = wordApp();
+    application.System()->setCursor(wdCursorWait);
+    const auto selection = requireSelection();
+    selection->Expand(wdWord);
+    const auto r = selection->Range();
+    selection->Collapse(wdCollapseEnd);
+    const int n = r->Words()->Count();
+    for (int d = n; d >= 1; --d) {
+        wordOf(*r, d)->Select();
+        const std::u16string t = withDigitsConverted(wordOf(*r, d)->Text(), toFarsi);
+        wordOf(*r, d)->setText(t);
+    }
+    const int e = r->End();
+    selection->SetRange(e, e);
+    application.System()->setCursor(wdCursorNormal);
+}
+
+void TTolvirakForWord::insertExpression() {
+    auto& gallery = ribbonControl<TadxRibbonGallery>(u"adxExpressionRibbonGallery");
+    const std::u16string text = gallery.Items()[gallery.SelectedItemIndex()].Caption;
+    const auto selection = requireSelection();
+    selection->setText(text);
+    const int e = selection->End();
+    selection->SetRange(e, e);
+}
+
+void TTolvirakForWord::setTextFontToNastaliq() {
+    auto& application = wordApp();
+    application.System()->setCursor(wdCursorWait);
+    if (!nastaliqFontIsFound) {
+        const auto names = application.FontNames();
+        const int count = names->Count();
+        for (int i = 1; i <= count; ++i) {
+            if (names->Item(i) == nastaliqFontName) {
+                nastaliqFontIsFound = true;
+            }
+        }
+    }
+    const auto endWithMessage = [&](std::u16string_view message) {
+        showMessageBox(addinModule.formToolkit(), std::u16string(message),
+                       std::u16string(messageBoxTitle));
+        application.System()->setCursor(wdCursorNormal);
+    };
+    if (!nastaliqFontIsFound) {
+        return endWithMessage(nastaliqFontMissingMessage);
+    }
+    const auto selection = requireSelection();
+    if (selection->Start() == selection->End()) {
+        return endWithMessage(nothingSelectedMessage);
+    }
+    if (selection->Range()->Font()->Name() != nastaliqFontName) {
+        selection->Range()->Font()->setName(std::u16string(nastaliqFontName));
+        for (int steps = 0;; ++steps) {
+            if (selection->Range()->Font()->Size() >= leastNastaliqSize ||
+                steps == mostGrowthSteps) {
+                break;
+            }
+            selection->Range()->Font()->Grow();
+        }
+    }
+    application.System()->setCursor(wdCursorNormal);
+}
 
 // ---- Document to e-mail ----
 

@@ -18,12 +18,130 @@ float nextLargerFontSize(float size) {
     return std::min(next, 1638.0F);
 }
 
-TsimStory::TsimStory(std::u16string_view text, const TcharacterFormat& format) : characters(text) {
-    if (characters.empty() || characters.back() != paragraphMark) {
-        characters.push_back(paragraphMark);
+TsimStory::TsimStory(std::u16string_view text, const TcharacterFormat& format) {
+    std::u16string initial(text);
+    if (initial.empty() || initial.back() != paragraphMark) {
+        initial.push_back(paragraphMark);
     }
+    characters.assign(initial);
     const Tformat first{fontIndex(format.fontName), format.size, format.rightToLeft, false};
-    formats.assign(characters.size(), first);
+    const std::vector<Tformat> all(initial.size(), first);
+    formats.assign(all);
+}
+
+TtwoPieceText TsimStory::pieces() const {
+    const auto front = characters.front();
+    const auto back = characters.back();
+    return {{front.data(), front.size()}, {back.data(), back.size()}};
+}
+
+const std::u16string& TsimStory::text() const {
+    if (!flatTextValid) {
+        const auto text = pieces();
+        flatText.assign(text.first);
+        flatText.append(text.second);
+        flatTextValid = true;
+    }
+    return flatText;
+}
+
+std::u16string TsimStory::text(int start, int end) const {
+    std::u16string result;
+    result.reserve(static_cast<std::size_t>(end - start));
+    for (int i = start; i < end; ++i)
+        result.push_back(characters[i]);
+    return result;
+}
+
+Tunit TsimStory::backUnit(std::size_t i) const {
+    const Tunit& fromEnd = units.back[units.back.size() - 1 - i];
+    return {length() - fromEnd.start, length() - fromEnd.end};
+}
+
+void TsimStory::buildUnitIndex() const {
+    units.front.clear();
+    units.back.clear();
+    units.built = true;
+    fillUnitGap();
+}
+
+// Splits the text between the two parts of the index into units, until the
+// units meet those behind the edit again (at the latest at the next paragraph).
+void TsimStory::fillUnitGap() const {
+    const TtwoPieceText text = pieces();
+    int position = units.front.empty() ? 0 : units.front.back().end;
+    for (;;) {
+        while (!units.back.empty() && backUnit(0).start < position) {
+            units.back.pop_back();
+        }
+        const int next = units.back.empty() ? length() : backUnit(0).start;
+        if (position >= next) return;
+        const int end = unitEnd(text, position);
+        units.front.push_back({position, end});
+        position = end;
+    }
+}
+
+// A unit whose reading of the text reached into [start, end) goes; those
+// behind the edit move to the back part. A unit reads one character past
+// its end, and two past a word that ends in an apostrophe.
+void TsimStory::unitsBeforeEdit(int start, int end) const {
+    if (!units.built) return;
+    fillUnitGap();
+    while (!units.front.empty() && units.front.back().end + 2 > start) {
+        const Tunit unit = units.front.back();
+        units.front.pop_back();
+        if (unit.start >= end) units.back.push_back({length() - unit.start, length() - unit.end});
+    }
+    while (!units.back.empty() && backUnit(0).start < end) {
+        units.back.pop_back();
+    }
+}
+
+int TsimStory::unitNumberAt(int position) const {
+    if (!units.built) {
+        buildUnitIndex();
+    } else {
+        fillUnitGap();
+    }
+    position = std::clamp(position, 0, length() - 1);
+    // Callers come back to the units they asked for last, or to their neighbours.
+    const int count = static_cast<int>(units.front.size() + units.back.size());
+    for (const int hint : units.lastFound) {
+        for (const int number : {hint, hint - 1, hint + 1}) {
+            if (number < 0 || number >= count) continue;
+            const Tunit candidate = unit(number);
+            if (candidate.start <= position && position < candidate.end) {
+                return rememberUnitFound(number);
+            }
+        }
+    }
+    const auto& front = units.front;
+    if (!front.empty() && position < front.back().end) {
+        const auto found = std::upper_bound(front.begin(), front.end(), position,
+                                            [](int p, const Tunit& unit) { return p < unit.end; });
+        return rememberUnitFound(static_cast<int>(found - front.begin()));
+    }
+    // back holds distances from the end, growing towards the story's start.
+    const int fromEnd = length() - position;
+    const auto& back = units.back;
+    const auto found =
+        std::lower_bound(back.begin(), back.end(), fromEnd,
+                         [](const Tunit& unit, int distance) { return unit.end < distance; });
+    return rememberUnitFound(count - static_cast<int>(found - back.begin()));
+}
+
+int TsimStory::rememberUnitFound(int number) const {
+    if (units.lastFound[0] != number) {
+        units.lastFound[1] = units.lastFound[0];
+        units.lastFound[0] = number;
+    }
+    return number;
+}
+
+Tunit TsimStory::unit(int number) const {
+    const auto index = static_cast<std::size_t>(number);
+    return index < units.front.size() ? units.front[index] : backUnit(index - units.front.size());
 }
 
 int TsimStory::fontIndex(const std::u16string& name) {
@@ -41,7 +159,9 @@ std::shared_ptr<Textent> TsimStory::trackedExtent(int start, int end) {
 }
 
 int TsimStory::paragraphEnd(int position) const {
-    return static_cast<int>(characters.find(paragraphMark, position));
+    while (characters[position] != paragraphMark)
+        ++position;
+    return position;
 }
 
 TsimStory::Tformat TsimStory::insertionFormat(int position) const {
@@ -95,9 +215,10 @@ void TsimStory::replace(int start, int end, std::u16string_view text, Textent* w
     for (const char16_t unit : text) {
         inserted.push_back(unit == paragraphMark ? markFormat : format);
     }
-    characters.replace(start, end - start, text);
-    formats.erase(formats.begin() + start, formats.begin() + end);
-    formats.insert(formats.begin() + start, inserted.begin(), inserted.end());
+    unitsBeforeEdit(start, end);
+    characters.replace(start, end, text);
+    formats.replace(start, end, inserted);
+    flatTextValid = false;
 
     const int insertedLength = static_cast<int>(text.size());
     moveExtents(start, end, insertedLength);

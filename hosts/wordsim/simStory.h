@@ -3,6 +3,9 @@
 // character, and the extents (ranges and the selection) that Word keeps in
 // place as the text changes.
 
+#include "gapBuffer.h"
+#include "wordUnits.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,8 +36,16 @@ public:
     // The text gets a final paragraph mark unless it ends in one.
     TsimStory(std::u16string_view text, const TcharacterFormat& format);
 
-    const std::u16string& text() const { return characters; }
-    int length() const { return static_cast<int>(characters.size()); }
+    const std::u16string& text() const;
+    std::u16string text(int start, int end) const;
+    char16_t at(int position) const { return characters[position]; }
+    int length() const { return characters.size(); }
+
+    // Word units: the number of the unit that holds position (from 0; the
+    // last unit at the very end), and the unit of a number. They agree with
+    // unitAt and unitsOverlapping over text().
+    int unitNumberAt(int position) const;
+    Tunit unit(int number) const;
 
     // A new extent that the story keeps in place from now on.
     std::shared_ptr<Textent> trackedExtent(int start, int end);
@@ -82,8 +93,28 @@ private:
     Tformat insertionFormat(int position) const;
     void moveExtents(int start, int end, int insertedLength);
 
-    std::u16string characters;
-    std::vector<Tformat> formats;
+    // The units found so far, kept across edits: those in front of the last
+    // edit by position, those behind it (back to front) by their distance
+    // from the story's end, which edits in front of them leave alone.
+    // Between them the text of the edit, not yet split into units.
+    struct TunitIndex {
+        bool built = false;
+        std::vector<Tunit> front;
+        std::vector<Tunit> back;
+        int lastFound[2] = {0, 0};
+    };
+    TtwoPieceText pieces() const;
+    void buildUnitIndex() const;
+    void fillUnitGap() const;
+    void unitsBeforeEdit(int start, int end) const;
+    Tunit backUnit(std::size_t i) const; // the i-th of back, by position
+    int rememberUnitFound(int number) const;
+
+    TgapBuffer<char16_t> characters;
+    TgapBuffer<Tformat> formats;
+    mutable std::u16string flatText;
+    mutable bool flatTextValid = false;
+    mutable TunitIndex units;
     std::vector<std::u16string> fontNames;
     std::vector<std::weak_ptr<Textent>> extents;
 };

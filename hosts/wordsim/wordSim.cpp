@@ -8,9 +8,11 @@
 #include "wordUnits.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 namespace tolvirak {
@@ -18,6 +20,11 @@ namespace wordsim {
 
 // What all objects of one stand-in Word share.
 struct TsimCore {
+    // The members called, each by its number in memberNames (a log of
+    // millions of calls stays small); callLog spells them out when asked.
+    std::vector<const char*> memberNames;
+    std::unordered_map<const char*, std::uint16_t> memberNumbers;
+    std::vector<std::uint16_t> calls;
     std::vector<std::string> callLog;
     std::map<std::string, int> refusals; // member: calls still to succeed
     std::u16string statusBar;
@@ -51,7 +58,11 @@ struct TsimCore {
     }
 
     void enter(const char* member) {
-        callLog.emplace_back(member);
+        const auto known =
+            memberNumbers.try_emplace(member, static_cast<std::uint16_t>(memberNames.size()));
+        if (known.second) memberNames.push_back(member);
+        calls.push_back(known.first->second);
+        if (refusals.empty()) return;
         const auto refusal = refusals.find(member);
         if (refusal == refusals.end()) return;
         if (refusal->second > 0) {
@@ -72,11 +83,19 @@ std::string number(int value) {
     throw EwordCallRefused(member, reason);
 }
 
+// The numbers of the first and the last word unit that share a character with
+// extent (for an empty extent, the unit at its start), as unitsOverlapping.
+std::pair<int, int> unitNumbers(const TsimStory& story, const Textent& extent) {
+    const int first = story.unitNumberAt(extent.start);
+    const int last = extent.end > extent.start ? story.unitNumberAt(extent.end - 1) : first;
+    return {first, last};
+}
+
 int expandExtent(const TsimStory& story, Textent& extent, int unit, const char* member) {
     const Textent before = extent;
     if (unit == wdWord) {
-        const auto units = unitsOverlapping(story.text(), extent.start, extent.end);
-        extent = {units.front().start, units.back().end};
+        const auto [first, last] = unitNumbers(story, extent);
+        extent = {story.unit(first).start, story.unit(last).end};
     } else if (unit == wdStory) {
         extent = {0, story.length()};
     } else {
@@ -157,7 +176,7 @@ public:
 
     std::u16string Text() override {
         document->enter("Range.Text");
-        return document->story(story).text().substr(extent->start, extent->end - extent->start);
+        return document->story(story).text(extent->start, extent->end);
     }
 
     void setText(const std::u16string& text) override {
@@ -241,25 +260,24 @@ public:
 
     int Count() override {
         document->enter("Words.Count");
-        return static_cast<int>(units().size());
+        const auto [first, last] = unitNumbers(document->story(story), *extent);
+        return last - first + 1;
     }
 
     std::shared_ptr<TWordRange> Item(int index) override {
         document->enter("Words.Item");
-        const auto all = units();
-        if (index < 1 || index > static_cast<int>(all.size())) {
+        const TsimStory& text = document->story(story);
+        const auto [first, last] = unitNumbers(text, *extent);
+        const int count = last - first + 1;
+        if (index < 1 || index > count) {
             refuse("Words.Item", "there is no word " + number(index) + " (the range holds " +
-                                     number(static_cast<int>(all.size())) + ")");
+                                     number(count) + ")");
         }
-        const Tunit& unit = all[index - 1];
+        const Tunit unit = text.unit(first + index - 1);
         return std::make_shared<TsimRange>(document, story, unit.start, unit.end);
     }
 
 private:
-    std::vector<Tunit> units() const {
-        return unitsOverlapping(document->story(story).text(), extent->start, extent->end);
-    }
-
     std::shared_ptr<TwordSimDocument> document;
     int story;
     std::shared_ptr<Textent> extent;
@@ -967,10 +985,15 @@ void TwordSim::setSelectionChangeHandler(std::function<void()> handler) {
 }
 
 const std::vector<std::string>& TwordSim::callLog() const {
-    return core->callLog;
+    auto& log = core->callLog;
+    for (std::size_t i = log.size(); i < core->calls.size(); ++i) {
+        log.emplace_back(core->memberNames[core->calls[i]]);
+    }
+    return log;
 }
 
 void TwordSim::clearCallLog() {
+    core->calls.clear();
     core->callLog.clear();
 }
 

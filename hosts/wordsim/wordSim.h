@@ -124,8 +124,9 @@ private:
         bool operator==(const TselectionState&) const = default;
     };
 
-    // Checks that the document is open and records the call; throws
-    // EwordCallRefused when it is closed or the call is to be refused.
+    // Checks that the document is open and records the call (member is a
+    // string literal); throws EwordCallRefused when it is closed or the call
+    // is to be refused.
     void enter(const char* member) const;
     wordsim::TsimStory& story(int index);
     const wordsim::TsimStory& story(int index) const;

@@ -36,7 +36,7 @@ bool isApostrophe(char16_t unit) {
     return unit == u'\'' || unit == 0x2019;
 }
 
-int skipBlanks(std::u16string_view text, int position) {
+int skipBlanks(const TtwoPieceText& text, int position) {
     const int length = static_cast<int>(text.size());
     while (position < length && characterClass(text[position]) == TcharacterClass::blank) {
         ++position;
@@ -44,8 +44,9 @@ int skipBlanks(std::u16string_view text, int position) {
     return position;
 }
 
-// The end of the unit that starts at start.
-int unitEnd(std::u16string_view text, int start) {
+} // namespace
+
+int unitEnd(const TtwoPieceText& text, int start) {
     const int length = static_cast<int>(text.size());
     auto classAt = [&](int i) { return characterClass(text[i]); };
     int i = start + 1;
@@ -73,13 +74,11 @@ int unitEnd(std::u16string_view text, int start) {
     return i;
 }
 
-int paragraphStart(std::u16string_view text, int position) {
+int paragraphStart(const TtwoPieceText& text, int position) {
     while (position > 0 && text[position - 1] != paragraphMark)
         --position;
     return position;
 }
-
-} // namespace
 
 TcharacterClass characterClass(char16_t unit) {
     if (unit == paragraphMark) return TcharacterClass::paragraphMark;
@@ -89,7 +88,8 @@ TcharacterClass characterClass(char16_t unit) {
     return TcharacterClass::punctuation;
 }
 
-Tunit unitAt(std::u16string_view text, int position) {
+Tunit unitAt(std::u16string_view flat, int position) {
+    const TtwoPieceText text{flat, {}};
     const int length = static_cast<int>(text.size());
     if (position >= length) position = length - 1;
     int start = paragraphStart(text, position);
@@ -100,8 +100,9 @@ Tunit unitAt(std::u16string_view text, int position) {
     }
 }
 
-std::vector<Tunit> unitsOverlapping(std::u16string_view text, int start, int end) {
-    Tunit unit = unitAt(text, start);
+std::vector<Tunit> unitsOverlapping(std::u16string_view flat, int start, int end) {
+    const TtwoPieceText text{flat, {}};
+    Tunit unit = unitAt(flat, start);
     std::vector<Tunit> units{unit};
     const int length = static_cast<int>(text.size());
     while (unit.end < end && unit.end < length) {

@@ -25,6 +25,22 @@ struct Tunit {
     bool operator==(const Tunit&) const = default;
 };
 
+// A text held in two pieces, as a buffer with a gap holds it.
+struct TtwoPieceText {
+    std::u16string_view first;
+    std::u16string_view second;
+    int size() const { return static_cast<int>(first.size() + second.size()); }
+    char16_t operator[](int i) const {
+        const int split = static_cast<int>(first.size());
+        return i < split ? first[i] : second[i - split];
+    }
+};
+
+// The end of the unit that starts at start (a position where a unit starts).
+int unitEnd(const TtwoPieceText& text, int start);
+// The start of the paragraph that holds position.
+int paragraphStart(const TtwoPieceText& text, int position);
+
 // The unit that holds the character at position; at the very end of the text,
 // the last unit. text is not empty; 0 <= position <= text.size().
 Tunit unitAt(std::u16string_view text, int position);

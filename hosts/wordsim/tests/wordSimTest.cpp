@@ -1,9 +1,13 @@
 #include "wordSim.h"
 
+#include "simStory.h"
 #include "systemServicesU.h"
 #include "temporaryFolder.h"
+#include "wordUnits.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace tolvirak {
 namespace {
@@ -324,3 +328,39 @@ TEST_F(TwordSimTest, HiddenDocumentsNeverBecomeActiveAndCloseAsAsked) {
 
 } // namespace
 } // namespace tolvirak
+
+namespace tolvirak::wordsim {
+namespace {
+
+// The units that a story keeps across edits agree with those found afresh
+// in its text, whatever the edits do to words, blanks, apostrophes and
+// paragraph marks around them.
+TEST(TsimStoryUnits, AgreeWithTheTextAfterEveryEdit) {
+    const std::u16string pieces[] = {u"a",   u"bc", u" ",  u"  ", u"'", u"'d",
+                                     u",",   u"?!", u"\r", u"\t", u"",  u"\u0633\u0644",
+                                     u"2013"};
+    std::mt19937 random(7);
+    TsimStory story(u"salam donya, it's 2013.\rman  ketab\r", {u"Calibri", 11, false});
+    for (int edit = 0; edit < 3000; ++edit) {
+        const auto& text = story.text();
+        for (int position = 0; position <= story.length(); ++position) {
+            const Tunit expected = unitAt(text, position);
+            const int number = story.unitNumberAt(position);
+            ASSERT_EQ(story.unit(number), expected) << "edit " << edit << ", position " << position;
+            if (expected.end < story.length()) {
+                ASSERT_EQ(story.unitNumberAt(expected.end), number + 1); // numbered in order
+            }
+        }
+        const int start = static_cast<int>(random() % story.length());
+        const int end = std::min(story.length(), start + static_cast<int>(random() % 4));
+        std::u16string inserted;
+        for (int i = static_cast<int>(random() % 3); i > 0; --i) {
+            inserted += pieces[random() % std::size(pieces)];
+        }
+        if (story.length() > 60) inserted.clear();
+        story.replace(start, end, inserted, nullptr);
+    }
+}
+
+} // namespace
+} // namespace tolvirak::wordsim
