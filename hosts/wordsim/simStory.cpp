@@ -227,9 +227,14 @@ void TsimStory::replace(int start, int end, std::u16string_view text, Textent* w
 
 void TsimStory::replaceFormatted(int start, int end, const TsimStory& source, int sourceStart,
                                  int sourceEnd, Textent* writer) {
-    std::u16string text = source.characters.substr(sourceStart, sourceEnd - sourceStart);
-    std::vector<Tformat> copied(source.formats.begin() + sourceStart,
-                                source.formats.begin() + sourceEnd);
+    std::u16string text;
+    std::vector<Tformat> copied;
+    text.reserve(static_cast<std::size_t>(sourceEnd - sourceStart));
+    copied.reserve(text.capacity());
+    for (int i = sourceStart; i < sourceEnd; ++i) {
+        text.push_back(source.characters[i]);
+        copied.push_back(source.formats[i]);
+    }
     for (Tformat& format : copied) {
         // A copy of the name, as fontIndex may grow the list it lies in.
         const std::u16string name = source.fontNames[format.font];
@@ -244,9 +249,11 @@ void TsimStory::replaceFormatted(int start, int end, const TsimStory& source, in
     }
     Textent written;
     replace(start, end, text, &written);
-    std::copy(copied.begin(), copied.end(), formats.begin() + written.start);
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        formats[written.start + static_cast<int>(i)] = copied[i];
+    }
     if (finalMarks) {
-        formats.back() = finalMarkFormat;
+        formats[formats.size() - 1] = finalMarkFormat;
         written.end = length();
     }
     if (writer) *writer = written;
