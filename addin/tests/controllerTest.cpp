@@ -181,6 +181,18 @@ TEST_F(Controller, AFailedCreationLeavesNothingRunning) {
     EXPECT_TRUE(server.requestTargets().empty());
 }
 
+TEST_F(Controller, TheShippedFontBesideTheLibraryServesTheCalligraphy) {
+    std::filesystem::copy_file(std::filesystem::path(TOLVIRAK_DATA_DIR) / "IranNastaliq.ttf",
+                               library.path() / "IranNastaliq.ttf");
+    connect();
+    newDocument(u"salam");
+    word->userSelect(0, 5);
+    controller->setTextFontToNastaliq();
+    EXPECT_EQ(document().characterFormat(0).fontName, u"IranNastaliq");
+    EXPECT_GE(document().characterFormat(0).size, 14.0F);
+    EXPECT_EQ(toolkit.shownForms().size(), 0u); // no message box
+}
+
 TEST_F(Controller, DialogsOpenWithTheirArguments) {
     connect();
     std::u16string version;
