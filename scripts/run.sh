@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine, builds, and converts the Latin-letter Persian
-# lines on standard input (a sample line when standard input is a terminal).
+# Sets up a Debian 12 machine, builds the stand-in Word with the add-in, and
+# runs it with the given arguments and standard input: the Latin-letter
+# Persian lines are typed key by key and the converted document is printed
+# (a sample sentence when standard input is a terminal). --help lists the
+# options and commands.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-packages.sh build >&2
 jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 4 ] && jobs=4
 {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build -j "$jobs" --target tolvirak-convert
+    cmake --build build -j "$jobs" --target tolvirak-word
 } >&2
-if [ -t 0 ]; then
-    echo 'salam, chetori?' | build/tools/convert/tolvirak-convert
-else
-    build/tools/convert/tolvirak-convert
-fi
+
+# REGISTRATION: once the add-in library is built, register it here into a
+# per-user registry file made for this run (and removed after it), and hand
+# that file to the host, which then loads the library the way Word does.
+
+exec build/hosts/wordsim/host/tolvirak-word "$@"

@@ -284,6 +284,8 @@ public:
     const std::shared_ptr<TWordApplication>& WordApp() const { return wordApp; }
     // The ribbon control with that Id, or nullptr.
     TadxRibbonControl* FindRibbonControl(std::u16string_view id) const;
+    // Every ribbon control in the order they were made (a host lists them).
+    const std::vector<TadxRibbonControl*>& ribbonControlList() const { return ribbonControls; }
 
     // The toolkit of the module's dialogs; throws std::logic_error when it has none.
     TformToolkit& formToolkit() const;
