@@ -321,9 +321,11 @@ private:
     void userPause(Tmilliseconds milliseconds = keyInterval) {
         loop.advance(milliseconds);
         if (errorBox) {
-            std::u16string text = *errorBox;
-            for (std::size_t at; (at = text.find(u"\r\n")) != std::u16string::npos;)
-                text.replace(at, 2, u" ");
+            // One line: the box's line break becomes a blank.
+            std::u16string text;
+            for (const char16_t unit : *errorBox) {
+                if (unit != u'\n') text += unit == u'\r' ? u' ' : unit;
+            }
             throw EhostStop("the add-in's error box: " + utf8(text));
         }
     }
