@@ -456,7 +456,9 @@ TEST_P(TwordModelContract, VersionIsWordsNumber) {
     ASSERT_NE(point, std::u16string::npos) << "a major and a minor number";
     ASSERT_GT(point, 0u);
     for (std::size_t i = 0; i < version.size(); ++i) {
-        if (i != point) EXPECT_TRUE(version[i] >= u'0' && version[i] <= u'9');
+        if (i != point) {
+            EXPECT_TRUE(version[i] >= u'0' && version[i] <= u'9');
+        }
     }
 }
 
