@@ -17,6 +17,18 @@ TWordDocument::~TWordDocument() = default;
 TWordDocuments::~TWordDocuments() = default;
 TWordSystem::~TWordSystem() = default;
 TWordFontNames::~TWordFontNames() = default;
+TWordCommandBarControl::~TWordCommandBarControl() = default;
+TWordCommandBar::~TWordCommandBar() = default;
+TWordCommandBars::~TWordCommandBars() = default;
 TWordApplication::~TWordApplication() = default;
+
+bool wordVersionHasRibbon(std::u16string_view version) {
+    int major = 0;
+    std::size_t i = 0;
+    for (; i < version.size() && version[i] >= u'0' && version[i] <= u'9' && major < 1000; ++i) {
+        major = major * 10 + (version[i] - u'0');
+    }
+    return i > 0 && major >= 12;
+}
 
 } // namespace tolvirak

@@ -7,10 +7,14 @@
 // in place while the text around it changes. Every call that Word refuses
 // raises EwordCallRefused, as a refused automation call raises an error.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tolvirak {
 
@@ -64,6 +68,29 @@ inline constexpr int wdPromptToSaveChanges = -2;
 // WdNewDocumentType
 inline constexpr int wdNewBlankDocument = 0;
 
+// MsoControlType
+inline constexpr int msoControlButton = 1;
+inline constexpr int msoControlDropdown = 3;
+
+// MsoButtonStyle
+inline constexpr int msoButtonAutomatic = 0;
+inline constexpr int msoButtonIcon = 1;
+inline constexpr int msoButtonCaption = 2;
+inline constexpr int msoButtonIconAndCaption = 3;
+
+// MsoBarPosition
+inline constexpr int msoBarTop = 1;
+inline constexpr int msoBarFloating = 4;
+inline constexpr int msoBarPopup = 5;
+
+// MsoBarProtection (flags)
+inline constexpr int msoBarNoProtection = 0;
+inline constexpr int msoBarNoCustomize = 1;
+inline constexpr int msoBarNoResize = 2;
+inline constexpr int msoBarNoMove = 4;
+inline constexpr int msoBarNoChangeVisible = 8;
+inline constexpr int msoBarNoChangeDock = 16;
+
 // What Font.Size answers for a range whose characters differ in size.
 inline constexpr float wdUndefined = 9999999.0F;
 
@@ -84,6 +111,7 @@ private:
 
 class TWordDocument;
 class TWordDocuments;
+class TWordSelection;
 class TWordFont;
 class TWordRange;
 class TWordWords;
@@ -232,6 +260,89 @@ public:
     virtual std::u16string Item(int index) = 0;
 };
 
+// A handler connected to one of Word's events: it is called while this is
+// held, and dropping it disconnects the handler.
+using TWordSubscription = std::shared_ptr<const void>;
+
+// A control of a command bar: a button or a drop-down list. Every call on a
+// control that has been deleted is refused.
+class TWordCommandBarControl {
+public:
+    virtual ~TWordCommandBarControl();
+    // msoControlButton or msoControlDropdown.
+    virtual int Type() = 0;
+    virtual std::u16string Caption() = 0;
+    virtual void setCaption(const std::u16string& caption) = 0;
+    virtual std::u16string TooltipText() = 0;
+    virtual void setTooltipText(const std::u16string& text) = 0;
+    // The tag by which the add-in finds its control again.
+    virtual std::u16string Tag() = 0;
+    virtual void setTag(const std::u16string& tag) = 0;
+    // A MsoButtonStyle; refused for a drop-down list.
+    virtual int Style() = 0;
+    virtual void setStyle(int style) = 0;
+    // The button's face: width x height pixels, 0xAARRGGBB from the top row
+    // down; refused for a drop-down list or pixels that do not fill the size.
+    virtual void setPicture(int width, int height, const std::vector<std::uint32_t>& pixels) = 0;
+    virtual bool Enabled() = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    // The entries of a drop-down list (refused for a button): index and
+    // ListIndex count from 1; ListIndex 0 and an empty Text when none is chosen.
+    virtual int ListCount() = 0;
+    virtual std::u16string List(int index) = 0;
+    // Adds entry before index, or at the end for index 0.
+    virtual void AddItem(const std::u16string& entry, int index) = 0;
+    virtual void Clear() = 0;
+    virtual int ListIndex() = 0;
+    virtual void setListIndex(int index) = 0;
+    virtual std::u16string Text() = 0;
+    // The user's click of a button (Click) or choice in a list (Change).
+    virtual TWordSubscription subscribeClick(std::function<void()> handler) = 0;
+    virtual TWordSubscription subscribeChange(std::function<void()> handler) = 0;
+    // Takes the control off its bar.
+    virtual void Delete() = 0;
+};
+
+// A toolbar or a context menu of Word's.
+class TWordCommandBar {
+public:
+    virtual ~TWordCommandBar();
+    virtual std::u16string Name() = 0;
+    // Word's own bars ("Standard", the context menu "Text") are built in.
+    virtual bool BuiltIn() = 0;
+    // MsoBarProtection flags.
+    virtual int Protection() = 0;
+    virtual void setProtection(int protection) = 0;
+    virtual bool Visible() = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual int ControlCount() = 0;
+    // The control at index, counting from 1.
+    virtual std::shared_ptr<TWordCommandBarControl> Control(int index) = 0;
+    // A new control of type (msoControlButton, msoControlDropdown) before
+    // the control at before (from 1), or at the end for 0. A temporary
+    // control goes when Word closes; the others stay from one start of
+    // Word to the next.
+    virtual std::shared_ptr<TWordCommandBarControl> AddControl(int type, int before,
+                                                               bool temporary) = 0;
+    // The first control of the bar with that tag, or null.
+    virtual std::shared_ptr<TWordCommandBarControl> FindControl(const std::u16string& tag) = 0;
+};
+
+// Word's toolbars and context menus.
+class TWordCommandBars {
+public:
+    virtual ~TWordCommandBars();
+    // The bar of that name, or null when there is none.
+    virtual std::shared_ptr<TWordCommandBar> Item(const std::u16string& name) = 0;
+    // A new bar at position (a MsoBarPosition); refused when a bar of that
+    // name exists. A temporary bar goes when Word closes.
+    virtual std::shared_ptr<TWordCommandBar> Add(const std::u16string& name, int position,
+                                                 bool temporary) = 0;
+};
+
+// Versions of Word from 12 on show the ribbon; older ones have command bars.
+bool wordVersionHasRibbon(std::u16string_view version);
+
 class TWordApplication {
 public:
     virtual ~TWordApplication();
@@ -245,6 +356,13 @@ public:
     virtual std::shared_ptr<TWordFontNames> FontNames() = 0;
     // The text of Word's status bar.
     virtual void setStatusBar(const std::u16string& text) = 0;
+    // Word's version as Word writes it: "11.0", "12.0", "16.0".
+    virtual std::u16string Version() = 0;
+    virtual std::shared_ptr<TWordCommandBars> CommandBars() = 0;
+    // Word's WindowSelectionChange: after every change of the selection,
+    // with the selection.
+    virtual TWordSubscription subscribeWindowSelectionChange(
+        std::function<void(const std::shared_ptr<TWordSelection>& selection)> handler) = 0;
 };
 
 } // namespace tolvirak

@@ -29,7 +29,9 @@ protected:
 TEST_F(Controller, IsMadeBeforeWordIsConnected) {
     connect();
     ASSERT_TRUE(controller);
-    EXPECT_TRUE(word->callLog().empty()); // nothing of Word was touched
+    // Only the framework asked whether Word has the ribbon; the controller
+    // touched nothing of Word.
+    EXPECT_EQ(word->callLog(), std::vector<std::string>{"Application.Version"});
     EXPECT_FALSE(controller->automaticConversion());
     EXPECT_FALSE(controller->farsiNumbers());
     EXPECT_FALSE(controller->farsiSigns());

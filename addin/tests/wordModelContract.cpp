@@ -450,5 +450,103 @@ TEST_P(TwordModelContract, FormattedTextCopiesTextAndFonts) {
     expectRefused([&] { range(0, 0)->setFormattedText(closedText); });
 }
 
+TEST_P(TwordModelContract, VersionIsWordsNumber) {
+    const std::u16string version = word->Version();
+    const auto point = version.find(u'.');
+    ASSERT_NE(point, std::u16string::npos) << "a major and a minor number";
+    ASSERT_GT(point, 0u);
+    for (std::size_t i = 0; i < version.size(); ++i) {
+        if (i != point) {
+            EXPECT_TRUE(version[i] >= u'0' && version[i] <= u'9');
+        }
+    }
+}
+
+// The tags of a bar's controls, in bar order.
+std::vector<std::u16string> controlTags(TWordCommandBar& bar) {
+    std::vector<std::u16string> tags;
+    for (int i = 1; i <= bar.ControlCount(); ++i) {
+        tags.push_back(bar.Control(i)->Tag());
+    }
+    return tags;
+}
+
+TEST_P(TwordModelContract, CommandBarsAddFindAndPlaceControls) {
+    const auto bars = word->CommandBars();
+    const auto text = bars->Item(u"Text");
+    ASSERT_NE(text, nullptr) << "the context menu of ordinary text";
+    EXPECT_TRUE(text->BuiltIn());
+    EXPECT_EQ(bars->Item(u"no such bar in word"), nullptr);
+
+    const std::u16string name = u"تلویرک contract";
+    const auto bar = bars->Add(name, msoBarTop, true);
+    EXPECT_EQ(bar->Name(), name);
+    EXPECT_FALSE(bar->BuiltIn());
+    expectRefused([&] { bars->Add(name, msoBarTop, true); });
+    bar->setProtection(msoBarNoChangeDock);
+    EXPECT_EQ(bars->Item(name)->Protection(), msoBarNoChangeDock);
+
+    bar->AddControl(msoControlButton, 0, true)->setTag(u"b");
+    bar->AddControl(msoControlButton, 1, true)->setTag(u"a");
+    bar->AddControl(msoControlDropdown, 0, true)->setTag(u"c");
+    EXPECT_EQ(controlTags(*bar), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+    expectRefused([&] { bar->AddControl(msoControlButton, 5, true); });
+
+    const auto found = bars->Item(name)->FindControl(u"b");
+    ASSERT_NE(found, nullptr);
+    found->setCaption(u"باشد");
+    found->setStyle(msoButtonIconAndCaption);
+    found->setPicture(2, 1, {0xFF000000u, 0xFFFFFFFFu});
+    expectRefused([&] { found->setPicture(2, 2, {0xFF000000u}); });
+    EXPECT_EQ(bar->Control(2)->Caption(), u"باشد");
+    EXPECT_EQ(bar->Control(2)->Style(), msoButtonIconAndCaption);
+    EXPECT_EQ(bar->FindControl(u"missing"), nullptr);
+
+    found->Delete();
+    EXPECT_EQ(controlTags(*bar), (std::vector<std::u16string>{u"a", u"c"}));
+    expectRefused([&] { found->Caption(); });
+    expectRefused([&] { bar->Control(3); });
+}
+
+TEST_P(TwordModelContract, DropDownListEntriesCountFromOne) {
+    const auto bar = word->CommandBars()->Add(u"contract lists", msoBarTop, true);
+    const auto list = bar->AddControl(msoControlDropdown, 0, true);
+    EXPECT_EQ(list->Type(), msoControlDropdown);
+    list->AddItem(u"two", 0);
+    list->AddItem(u"one", 1);
+    EXPECT_EQ(list->ListCount(), 2);
+    EXPECT_EQ(list->List(1), u"one");
+    EXPECT_EQ(list->ListIndex(), 0);
+    EXPECT_EQ(list->Text(), u"");
+    list->setListIndex(2);
+    EXPECT_EQ(list->Text(), u"two");
+    expectRefused([&] { list->setListIndex(3); });
+    expectRefused([&] { list->setStyle(msoButtonCaption); });
+    list->Clear();
+    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_EQ(list->ListIndex(), 0);
+    const auto button = bar->AddControl(msoControlButton, 0, true);
+    expectRefused([&] { button->AddItem(u"one", 0); });
+}
+
+TEST_P(TwordModelContract, SelectionChangeReachesSubscribersWhileHeld) {
+    write(u"salam ketab");
+    int changes = 0;
+    std::shared_ptr<TWordSelection> seen;
+    auto subscription =
+        word->subscribeWindowSelectionChange([&](const std::shared_ptr<TWordSelection>& selection) {
+            ++changes;
+            seen = selection;
+        });
+    selection()->SetRange(0, 5);
+    ASSERT_GE(changes, 1);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->End(), 5);
+    subscription.reset();
+    const int before = changes;
+    selection()->SetRange(6, 11);
+    EXPECT_EQ(changes, before);
+}
+
 } // namespace
 } // namespace tolvirak::testing

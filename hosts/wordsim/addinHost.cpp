@@ -12,6 +12,8 @@ TwordSimAddinHost::~TwordSimAddinHost() {
 
 void TwordSimAddinHost::connect() {
     connection.connect(word);
+    ribbon = connection.module()->WordHasRibbon() ? connection.module()->ribbonDescription()
+                                                  : std::u16string();
     word->setKeyHook([this](const wordsim::TkeyStroke& key) {
         return connection.keyDown(keyDownEventArgs(key));
     });
@@ -20,6 +22,7 @@ void TwordSimAddinHost::connect() {
 void TwordSimAddinHost::disconnect() {
     word->setKeyHook(nullptr);
     connection.disconnect();
+    ribbon.clear();
 }
 
 TadxKeyDownEventArgs TwordSimAddinHost::keyDownEventArgs(const wordsim::TkeyStroke& key) {

@@ -25,6 +25,9 @@ public:
     void disconnect();
     // The module while connected, else null.
     TadxCOMAddInModule* module() const { return connection.module(); }
+    // The ribbon description that Word, when it has the ribbon, asked the
+    // module for at connection; empty otherwise.
+    const std::u16string& ribbonDescription() const { return ribbon; }
 
     // The key event record of a key press: repeat count 1, the context bit
     // for Alt, the previous-state bit for an auto-repeat (no scan code).
@@ -33,6 +36,7 @@ public:
 private:
     std::shared_ptr<TwordSim> word;
     TadxAddinConnection connection;
+    std::u16string ribbon;
 };
 
 } // namespace tolvirak

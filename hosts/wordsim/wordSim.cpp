@@ -35,6 +35,8 @@ struct TsimCore {
                                           u"Times New Roman"};
     bool windowOpen = true;
     std::function<void()> selectionChangeHandler;
+    std::vector<std::weak_ptr<const std::function<void(const std::shared_ptr<TWordSelection>&)>>>
+        selectionSubscribers;
     TuserKeyboardLayouts keyboardLayouts;
     std::function<bool(const TkeyStroke&)> keyHook;
     std::vector<TwordSentMail> sentMails;
@@ -529,8 +531,19 @@ void TwordSimDocument::placeSelection(int storyIndex, int start, int end) {
 }
 
 void TwordSimDocument::notifyIfSelectionMoved(const TselectionState& before) {
-    if (selectionState() != before && core->selectionChangeHandler) {
+    if (selectionState() == before) return;
+    if (core->selectionChangeHandler) {
         core->selectionChangeHandler();
+    }
+    // On a copy: a handler may drop its own subscription or subscribe anew.
+    std::vector<std::shared_ptr<const std::function<void(const std::shared_ptr<TWordSelection>&)>>>
+        live;
+    for (const auto& subscriber : core->selectionSubscribers) {
+        if (auto held = subscriber.lock()) live.push_back(std::move(held));
+    }
+    const auto keep = selectionObject;
+    for (const auto& handler : live) {
+        (*handler)(keep);
     }
 }
 
@@ -774,6 +787,13 @@ void TwordSimDocument::pressKey(const TkeyStroke& key) {
 
 TwordSim::TwordSim() : core(std::make_shared<wordsim::TsimCore>()) {
     core->word = this;
+    bars.setEnter([core = core](const char* member) { core->enter(member); });
+}
+
+TwordSim::TwordSim(const wordsim::TkeptCommandBars& kept)
+    : core(std::make_shared<wordsim::TsimCore>()), bars(kept) {
+    core->word = this;
+    bars.setEnter([core = core](const char* member) { core->enter(member); });
 }
 
 TwordSim::~TwordSim() {
@@ -811,6 +831,39 @@ void TwordSim::setStatusBar(const std::u16string& text) {
     core->enter("Application.setStatusBar");
     core->statusBar = text;
     core->statusBarHistory.push_back(text);
+}
+
+std::u16string TwordSim::Version() {
+    core->enter("Application.Version");
+    return version;
+}
+
+std::shared_ptr<TWordCommandBars> TwordSim::CommandBars() {
+    core->enter("Application.CommandBars");
+    return bars.commandBars();
+}
+
+TWordSubscription TwordSim::subscribeWindowSelectionChange(
+    std::function<void(const std::shared_ptr<TWordSelection>& selection)> handler) {
+    core->enter("Application.subscribeWindowSelectionChange");
+    auto held = std::make_shared<const std::function<void(const std::shared_ptr<TWordSelection>&)>>(
+        std::move(handler));
+    std::erase_if(core->selectionSubscribers, [](const auto& weak) { return weak.expired(); });
+    core->selectionSubscribers.push_back(held);
+    return held;
+}
+
+void TwordSim::setVersion(std::u16string value) {
+    version = std::move(value);
+}
+
+bool TwordSim::userClicksControl(std::u16string_view barName, std::u16string_view tag) {
+    return bars.userClicks(barName, tag);
+}
+
+bool TwordSim::userChoosesEntry(std::u16string_view barName, std::u16string_view tag,
+                                int listIndex) {
+    return bars.userChooses(barName, tag, listIndex);
 }
 
 TwordSimDocument& TwordSim::newDocument(std::u16string_view text,

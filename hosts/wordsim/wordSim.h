@@ -8,6 +8,7 @@
 
 #include "documentExport.h"
 #include "keyboardLayouts.h"
+#include "simCommandBars.h"
 #include "simStory.h"
 #include "wordModel.h"
 
@@ -160,7 +161,10 @@ private:
 
 class TwordSim : public TWordApplication {
 public:
+    // Word with its own command bars, as at its first start.
     TwordSim();
+    // Word started again with the command bars it kept at its last close.
+    explicit TwordSim(const wordsim::TkeptCommandBars& kept);
     ~TwordSim() override;
 
     // TWordApplication
@@ -172,6 +176,20 @@ public:
     std::shared_ptr<TWordSystem> System() override;
     std::shared_ptr<TWordFontNames> FontNames() override;
     void setStatusBar(const std::u16string& text) override;
+    // "16.0" unless set.
+    std::u16string Version() override;
+    std::shared_ptr<TWordCommandBars> CommandBars() override;
+    TWordSubscription subscribeWindowSelectionChange(
+        std::function<void(const std::shared_ptr<TWordSelection>& selection)> handler) override;
+
+    void setVersion(std::u16string version);
+    // Command bars: what Word keeps of them when it closes, a bar as it is
+    // now (null when there is none), and the user's click on a control
+    // found by its tag or choice of an entry (from 1) of a drop-down list.
+    wordsim::TkeptCommandBars keptCommandBars() const { return bars.kept(); }
+    const wordsim::TsimBar* commandBar(std::u16string_view name) const { return bars.bar(name); }
+    bool userClicksControl(std::u16string_view barName, std::u16string_view tag);
+    bool userChoosesEntry(std::u16string_view barName, std::u16string_view tag, int listIndex);
 
     // Documents. A new document opens in a window and becomes the active one,
     // with the insertion point at its start; a document never saved has a
@@ -244,7 +262,8 @@ public:
     // The user selects with the mouse (raises the selection-change event).
     void userSelect(int start, int end);
     // Called after every change of the selection that the user or a call into
-    // the object model made (Word's WindowSelectionChange).
+    // the object model made (Word's WindowSelectionChange), before the
+    // handlers subscribed through the object model.
     void setSelectionChangeHandler(std::function<void()> handler);
 
     // Every call into the object model, by member ("Range.setText").
@@ -276,6 +295,8 @@ private:
     int activeIndex = -1;
     int documentsCreated = 0;
     wordsim::TcharacterFormat newDocumentFormat{u"Calibri", 11, false};
+    std::u16string version = u"16.0";
+    wordsim::TsimCommandBarStore bars;
 };
 
 } // namespace tolvirak

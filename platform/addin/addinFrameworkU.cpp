@@ -2,6 +2,7 @@
 
 #include "eventLoopU.h"
 #include "textU.h"
+#include "wordModel.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -80,6 +81,10 @@ std::size_t checkedIndex(int index, std::size_t count, const char* what) {
 
 } // namespace
 
+const TPicture& TImageList::Picture(int index) const {
+    return pictures[checkedIndex(index, pictures.size(), "Image list")];
+}
+
 const TadxRibbonItem& TadxRibbonItems::operator[](int index) const {
     return items[checkedIndex(index, items.size(), "Ribbon item")];
 }
@@ -117,6 +122,77 @@ bool TadxRibbonDropDown::userPicks(int index) {
     return module.runHandler(*this, OnChange, this);
 }
 
+void TImageList::setSize(int newWidth, int newHeight) {
+    if (!pictures.empty()) {
+        throw std::logic_error("The size of an image list that holds pictures cannot change");
+    }
+    width = newWidth;
+    height = newHeight;
+}
+
+int TImageList::Add(TPicture picture) {
+    if (picture.Width != width || picture.Height != height ||
+        picture.pixels.size() !=
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        throw std::invalid_argument("A picture of " + std::to_string(picture.Width) + "x" +
+                                    std::to_string(picture.Height) + " does not fit a list of " +
+                                    std::to_string(width) + "x" + std::to_string(height));
+    }
+    pictures.push_back(std::move(picture));
+    return Count() - 1;
+}
+
+void TadxCommandBarControl::setCaption(std::u16string value) {
+    if (wordControl) wordControl->setCaption(value);
+    caption = std::move(value);
+}
+
+void TadxCommandBarControl::setTooltipText(std::u16string value) {
+    if (wordControl) wordControl->setTooltipText(value);
+    tooltipText = std::move(value);
+}
+
+void TadxCommandBarControl::setEnabled(bool value) {
+    if (wordControl) wordControl->setEnabled(value);
+    enabled = value;
+}
+
+void TadxCommandBarControl::placeInWord(TadxCOMAddInModule&) {
+    wordControl->setCaption(caption);
+    wordControl->setTooltipText(tooltipText);
+    wordControl->setEnabled(enabled);
+}
+
+void TadxCommandBarButton::placeInWord(TadxCOMAddInModule& owner) {
+    TadxCommandBarControl::placeInWord(owner);
+    wordControl->setStyle(style);
+    if (!glyph.pixels.empty()) {
+        wordControl->setPicture(glyph.Width, glyph.Height, glyph.pixels);
+    }
+    owner.holdWordSubscription(wordControl->subscribeClick([this] { userClicks(); }));
+}
+
+void TadxCommandBarDropDownList::placeInWord(TadxCOMAddInModule& owner) {
+    TadxCommandBarControl::placeInWord(owner);
+    wordControl->Clear();
+    for (const auto& entry : items) {
+        wordControl->AddItem(entry, 0);
+    }
+    wordControl->setListIndex(listIndex);
+    owner.holdWordSubscription(wordControl->subscribeChange([this] { chosenInWord(); }));
+}
+
+void TadxCommandBarDropDownList::chosenInWord() {
+    int chosen = 0;
+    try {
+        chosen = wordControl->ListIndex();
+    } catch (const std::exception& error) {
+        module.reportException(error);
+        return;
+    }
+    userChooses(chosen);
+}
+
 bool TadxCommandBarButton::userClicks() {
     if (!Enabled()) {
         return false;
@@ -125,6 +201,12 @@ bool TadxCommandBarButton::userClicks() {
 }
 
 void TadxCommandBarDropDownList::setItems(std::vector<std::u16string> entries) {
+    if (wordControl) {
+        wordControl->Clear();
+        for (const auto& entry : entries) {
+            wordControl->AddItem(entry, 0);
+        }
+    }
     items = std::move(entries);
     listIndex = 0;
     text.clear();
@@ -135,6 +217,7 @@ void TadxCommandBarDropDownList::Insert(int index, std::u16string entry) {
         throw std::out_of_range("Command bar list index " + std::to_string(index) +
                                 " out of range");
     }
+    if (wordControl) wordControl->AddItem(entry, index + 1);
     items.insert(items.begin() + index, std::move(entry));
     if (listIndex > index) {
         ++listIndex;
@@ -146,6 +229,7 @@ void TadxCommandBarDropDownList::setListIndex(int value) {
         throw std::out_of_range("Command bar list index " + std::to_string(value) +
                                 " out of range");
     }
+    if (wordControl) wordControl->setListIndex(value);
     listIndex = value;
     text = value == 0 ? std::u16string() : items[static_cast<std::size_t>(value - 1)];
 }
@@ -161,6 +245,13 @@ bool TadxCommandBarDropDownList::userChooses(int index) {
 TadxCommandBarControl* TadxCommandBar::Controls(int index) const {
     return controls[checkedIndex(index, controls.size(), "Command bar control")];
 }
+
+TadxRibbonGroup& TadxRibbonTab::addGroup(std::u16string groupId, std::u16string groupCaption) {
+    groups.push_back(TadxRibbonGroup{std::move(groupId), std::move(groupCaption), {}});
+    return groups.back();
+}
+
+TadxRibbonTab::TadxRibbonTab(TadxCOMAddInModule& module) : TComponent(&module), module(module) {}
 
 TadxCOMAddInModule::TadxCOMAddInModule(TformToolkit* toolkit) : TComponent(nullptr) {
     setToolkit(toolkit);
@@ -202,6 +293,112 @@ std::u16string messageText(const std::string& message) {
 
 std::u16string TadxCOMAddInModule::errorBoxText(const std::string& message) const {
     return addInName + u" error: the add-in has fired an exception.\r\n" + messageText(message);
+}
+
+void TadxCOMAddInModule::reportException(const std::exception& error) {
+    showErrorBox(errorBoxText(error.what()));
+}
+
+void TadxCOMAddInModule::holdWordSubscription(TadxWordSubscription subscription) {
+    wordSubscriptions.push_back(std::move(subscription));
+}
+
+void TadxCOMAddInModule::connect(std::shared_ptr<TWordApplication> application) {
+    wordApp = std::move(application);
+    wordHasRibbon = false;
+    if (!wordApp) {
+        return;
+    }
+    try {
+        for (int i = 0; i < ComponentCount(); ++i) {
+            auto* events = dynamic_cast<TadxWordAppEvents*>(Components(i));
+            if (!events) continue;
+            holdWordSubscription(wordApp->subscribeWindowSelectionChange(
+                [this, events](const std::shared_ptr<TWordSelection>& selection) {
+                    runHandler(
+                        *events,
+                        [events, &selection](TObject* sender) {
+                            if (events->OnWindowSelectionChange) {
+                                events->OnWindowSelectionChange(sender, selection);
+                            }
+                        },
+                        events);
+                }));
+        }
+        wordHasRibbon = wordVersionHasRibbon(wordApp->Version());
+    } catch (const std::exception& error) {
+        reportException(error);
+    }
+    if (!wordHasRibbon) {
+        putCommandBarsIntoWord();
+    }
+}
+
+void TadxCOMAddInModule::putCommandBarsIntoWord() {
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* bar = dynamic_cast<TadxCommandBar*>(Components(i));
+        if (!bar) continue;
+        try {
+            putBarIntoWord(*wordApp, *bar);
+        } catch (const std::exception& error) {
+            reportException(error);
+        }
+    }
+}
+
+void TadxCOMAddInModule::putBarIntoWord(TWordApplication& application, TadxCommandBar& bar) {
+    const bool contextMenu = dynamic_cast<TadxContextMenu*>(&bar) != nullptr;
+    const auto bars = application.CommandBars();
+    auto wordBar = bars->Item(bar.CommandBarName());
+    if (!wordBar) {
+        if (contextMenu) {
+            throw std::runtime_error("Word has no context menu \"" +
+                                     encodeUtf8(bar.CommandBarName()) + "\"");
+        }
+        wordBar = bars->Add(bar.CommandBarName(), msoBarTop, false);
+        wordBar->setVisible(true);
+    }
+    if (!contextMenu) {
+        wordBar->setProtection(bar.Protection());
+    }
+    for (int i = 0; i < bar.ControlCount(); ++i) {
+        TadxCommandBarControl& control = *bar.Controls(i);
+        // A control that an earlier start left in Word is taken again.
+        auto wordControl =
+            control.OfficeTag().empty() ? nullptr : wordBar->FindControl(control.OfficeTag());
+        if (!wordControl) {
+            const int type = dynamic_cast<TadxCommandBarDropDownList*>(&control)
+                                 ? msoControlDropdown
+                                 : msoControlButton;
+            const int before = !contextMenu && i < wordBar->ControlCount() ? i + 1 : 0;
+            wordControl = wordBar->AddControl(type, before, control.Temporary());
+            wordControl->setTag(control.OfficeTag());
+        }
+        control.wordControl = std::move(wordControl);
+        control.placeInWord(*this);
+    }
+}
+
+void TadxCOMAddInModule::disconnect() {
+    wordSubscriptions.clear();
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* bar = dynamic_cast<TadxCommandBar*>(Components(i));
+        if (!bar) continue;
+        for (int j = 0; j < bar->ControlCount(); ++j) {
+            TadxCommandBarControl& control = *bar->Controls(j);
+            if (!control.wordControl) continue;
+            if (control.Temporary()) {
+                try {
+                    control.wordControl->Delete();
+                } catch (const EwordCallRefused&) {
+                    // Word discards temporary controls when it closes anyway.
+                }
+            }
+            control.wordControl.reset();
+        }
+    }
+    wordHasRibbon = false;
+    wordApp.reset();
 }
 
 void TadxCOMAddInModule::showErrorBox(std::u16string text) {

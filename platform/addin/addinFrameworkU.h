@@ -5,6 +5,7 @@
 // clicks and edits) calls the user... methods, as the platform's add-in
 // layer does when Word reports them.
 
+#include "controlsU.h"
 #include "formsU.h"
 
 #include <cstdint>
@@ -16,8 +17,35 @@
 namespace tolvirak {
 
 class TWordApplication;
+class TWordCommandBarControl;
+class TWordSelection;
 
 class TadxCOMAddInModule;
+
+// A handler connected to an event of Word's, held while it stays connected
+// (the Word object model's TWordSubscription).
+using TadxWordSubscription = std::shared_ptr<const void>;
+
+// Pictures of one size, by index.
+class TImageList : public TComponent {
+public:
+    explicit TImageList(TComponent* owner) : TComponent(owner) {}
+    int Width() const { return width; }
+    int Height() const { return height; }
+    // Throws std::logic_error once the list holds pictures.
+    void setSize(int newWidth, int newHeight);
+    int Count() const { return static_cast<int>(pictures.size()); }
+    // The index of the picture added; throws std::invalid_argument when it
+    // is not Width x Height.
+    int Add(TPicture picture);
+    // Throws std::out_of_range for an index not in the list.
+    const TPicture& Picture(int index) const;
+
+private:
+    int width = 16;
+    int height = 16;
+    std::vector<TPicture> pictures;
+};
 
 // A key press as the keyboard hook reports it. KeyStrokeFlags are those of
 // the key message: the repeat count (bits 0-15), the scan code (16-23), the
@@ -39,6 +67,8 @@ inline constexpr std::uint32_t keyStrokeWasDown = 0x40000000u;
 
 using TadxKeyDownEvent = std::function<void(TObject* sender, TadxKeyDownEventArgs& args)>;
 
+enum class TadxRibbonControlSize { csRegular, csLarge };
+
 // A control of the ribbon tab, found by its Id. Setting a property only
 // stores it and has the host redraw the control; it raises no event.
 class TadxRibbonControl : public TComponent {
@@ -58,6 +88,20 @@ public:
     void setScreenTip(std::u16string value) { screenTip = std::move(value); }
     const std::u16string& SuperTip() const { return superTip; }
     void setSuperTip(std::u16string value) { superTip = std::move(value); }
+    // Settings of how the ribbon shows the control.
+    const std::u16string& Description() const { return description; }
+    void setDescription(std::u16string value) { description = std::move(value); }
+    TadxRibbonControlSize Size() const { return size; }
+    void setSize(TadxRibbonControlSize value) { size = value; }
+    bool ShowCaption() const { return showCaption; }
+    void setShowCaption(bool value) { showCaption = value; }
+    // The text whose width the control takes (edit boxes, lists).
+    const std::u16string& SizeString() const { return sizeString; }
+    void setSizeString(std::u16string value) { sizeString = std::move(value); }
+    // The control's own picture; none while empty (ImageIndex then names
+    // one of the tab's list).
+    const TPicture& Glyph() const { return glyph; }
+    void setGlyph(TPicture value) { glyph = std::move(value); }
 
     // Has the host redraw the control; redrawCount says how often it was asked.
     void invalidate() { ++redraws; }
@@ -74,6 +118,11 @@ private:
     int imageIndex = -1;
     std::u16string screenTip;
     std::u16string superTip;
+    std::u16string description;
+    TadxRibbonControlSize size = TadxRibbonControlSize::csRegular;
+    bool showCaption = true;
+    std::u16string sizeString;
+    TPicture glyph;
     int redraws = 0;
 };
 
@@ -165,20 +214,42 @@ private:
     int rows = 1;
 };
 
-// A control of the legacy command bar.
+// Values of Office's MsoBarProtection and MsoButtonStyle.
+inline constexpr int adxMsoBarNoProtection = 0;
+inline constexpr int adxMsoBarNoChangeDock = 16;
+inline constexpr int adxMsoButtonCaption = 2;
+inline constexpr int adxMsoButtonIconAndCaption = 3;
+
+// A control of the legacy command bar. While the module is connected to a
+// Word without the ribbon, the control stands in Word's command bars and a
+// change of its Caption, TooltipText or Enabled is made there too (a refused
+// call raises what Word raises).
 class TadxCommandBarControl : public TComponent {
 public:
     explicit TadxCommandBarControl(TComponent* owner) : TComponent(owner) {}
     const std::u16string& Caption() const { return caption; }
-    void setCaption(std::u16string value) { caption = std::move(value); }
+    void setCaption(std::u16string value);
     const std::u16string& TooltipText() const { return tooltipText; }
-    void setTooltipText(std::u16string value) { tooltipText = std::move(value); }
+    void setTooltipText(std::u16string value);
+    // The tag by which the control is found again in Word's command bars.
     const std::u16string& OfficeTag() const { return officeTag; }
     void setOfficeTag(std::u16string value) { officeTag = std::move(value); }
+    // A temporary control is added at each connection and taken away at
+    // disconnection; the others stay in Word from one start to the next.
     bool Temporary() const { return temporary; }
     void setTemporary(bool value) { temporary = value; }
     bool Enabled() const { return enabled; }
-    void setEnabled(bool value) { enabled = value; }
+    void setEnabled(bool value);
+    // The control in Word's command bars; null while not put into Word.
+    const std::shared_ptr<TWordCommandBarControl>& WordControl() const { return wordControl; }
+
+protected:
+    friend class TadxCOMAddInModule;
+    // Puts the control's state into its Word control and connects the
+    // Word control's event to the module.
+    virtual void placeInWord(TadxCOMAddInModule& module);
+
+    std::shared_ptr<TWordCommandBarControl> wordControl;
 
 private:
     std::u16string caption;
@@ -192,11 +263,22 @@ class TadxCommandBarButton : public TadxCommandBarControl {
 public:
     TadxCommandBarButton(TComponent* owner, TadxCOMAddInModule& module)
         : TadxCommandBarControl(owner), module(module) {}
+    // adxMsoButtonCaption or adxMsoButtonIconAndCaption.
+    int Style() const { return style; }
+    void setStyle(int value) { style = value; }
+    // The picture beside the caption; none while empty.
+    const TPicture& Glyph() const { return glyph; }
+    void setGlyph(TPicture value) { glyph = std::move(value); }
     TNotifyEvent OnClick;
+    // Also what a click in Word runs.
     bool userClicks();
 
 private:
+    void placeInWord(TadxCOMAddInModule& module) override;
+
     TadxCOMAddInModule& module;
+    int style = adxMsoButtonCaption;
+    TPicture glyph;
 };
 
 // A drop-down list: ListIndex counts from 1 (0: no entry chosen), Text is
@@ -219,17 +301,25 @@ public:
     bool userChooses(int index);
 
 private:
+    void placeInWord(TadxCOMAddInModule& module) override;
+    // Sets the list's choice from what the user chose in Word and runs OnChange.
+    void chosenInWord();
+
     TadxCOMAddInModule& module;
     std::vector<std::u16string> items;
     int listIndex = 0;
     std::u16string text;
 };
 
+// A toolbar of the add-in's own, made in Word versions without the ribbon.
 class TadxCommandBar : public TComponent {
 public:
     explicit TadxCommandBar(TComponent* owner) : TComponent(owner) {}
     const std::u16string& CommandBarName() const { return name; }
     void setCommandBarName(std::u16string value) { name = std::move(value); }
+    // MsoBarProtection flags, such as adxMsoBarNoChangeDock.
+    int Protection() const { return protection; }
+    void setProtection(int value) { protection = value; }
     // Controls in bar order; the bar owns them.
     int ControlCount() const { return static_cast<int>(controls.size()); }
     TadxCommandBarControl* Controls(int index) const;
@@ -241,8 +331,70 @@ public:
 
 private:
     std::u16string name;
+    int protection = adxMsoBarNoProtection;
     std::vector<TadxCommandBarControl*> controls;
 };
+
+// Controls added to one of Word's own context menus (CommandBarName, such
+// as "Text"), in Word versions without the ribbon.
+class TadxContextMenu : public TadxCommandBar {
+public:
+    using TadxCommandBar::TadxCommandBar;
+};
+
+// A group of the ribbon tab with its controls in order.
+struct TadxRibbonGroup {
+    std::u16string Id;
+    std::u16string Caption;
+    std::vector<TadxRibbonControl*> Controls;
+};
+
+// Where a tab is shown (flags): the ribbon of Word's document windows.
+inline constexpr int msrWordDocument = 1;
+
+// The add-in's tab of the ribbon: its groups, and the controls in them,
+// which the module owns and FindRibbonControl finds.
+class TadxRibbonTab : public TComponent {
+public:
+    explicit TadxRibbonTab(TadxCOMAddInModule& module);
+    const std::u16string& Id() const { return id; }
+    void setId(std::u16string value) { id = std::move(value); }
+    const std::u16string& Caption() const { return caption; }
+    void setCaption(std::u16string value) { caption = std::move(value); }
+    int Ribbons() const { return ribbons; }
+    void setRibbons(int value) { ribbons = value; }
+    // The pictures that ImageIndex names; not owned.
+    TImageList* Images() const { return images; }
+    void setImages(TImageList* value) { images = value; }
+
+    const std::vector<TadxRibbonGroup>& Groups() const { return groups; }
+    TadxRibbonGroup& addGroup(std::u16string groupId, std::u16string groupCaption);
+    // A new control of the module at the end of group (an index of Groups).
+    template <class Tcontrol> Tcontrol& addControl(std::size_t group, std::u16string controlId);
+
+private:
+    TadxCOMAddInModule& module;
+    std::u16string id;
+    std::u16string caption;
+    int ribbons = msrWordDocument;
+    TImageList* images = nullptr;
+    std::vector<TadxRibbonGroup> groups;
+};
+
+using TadxWindowSelectionChangeEvent =
+    std::function<void(TObject* sender, const std::shared_ptr<TWordSelection>& selection)>;
+
+// Word's application events, connected while the module is connected.
+class TadxWordAppEvents : public TComponent {
+public:
+    explicit TadxWordAppEvents(TComponent* owner) : TComponent(owner) {}
+    // After every change of Word's selection; an exception that escapes it
+    // is shown in the error box.
+    TadxWindowSelectionChangeEvent OnWindowSelectionChange;
+};
+
+// The Office applications that an add-in supports (flags).
+inline constexpr int adxWord = 1;
 
 // A keyboard shortcut of the module, such as "Ctrl+T": a key press that
 // matches it reaches neither the module's OnKeyDown nor Word, and OnAction
@@ -293,6 +445,28 @@ public:
     const std::u16string& AddInName() const { return addInName; }
     void setAddInName(std::u16string value) { addInName = std::move(value); }
 
+    // Registration settings, read when the library is registered.
+    bool RegisterForAllUsers() const { return registerForAllUsers; }
+    void setRegisterForAllUsers(bool value) { registerForAllUsers = value; }
+    // Flags such as adxWord.
+    int SupportedApps() const { return supportedApps; }
+    void setSupportedApps(int value) { supportedApps = value; }
+    // Office's LoadBehavior: 3 loads and connects the add-in when Word starts.
+    int LoadBehavior() const { return loadBehavior; }
+    void setLoadBehavior(int value) { loadBehavior = value; }
+    const std::u16string& Description() const { return description; }
+    void setDescription(std::u16string value) { description = std::move(value); }
+    // The class names of the module's task panes.
+    const std::vector<std::u16string>& TaskPanes() const { return taskPanes; }
+    void setTaskPanes(std::vector<std::u16string> value) { taskPanes = std::move(value); }
+
+    // The ribbon's description (Office's customUI XML) that a Word with the
+    // ribbon asks for when it connects; empty for no ribbon.
+    virtual std::u16string ribbonDescription() const { return {}; }
+    // While connected: Word shows the ribbon (and the module's tab) rather
+    // than the module's command bars and context-menu controls.
+    bool WordHasRibbon() const { return wordHasRibbon; }
+
     // Makes a ribbon control that the module owns and FindRibbonControl finds.
     template <class Tcontrol> Tcontrol& addRibbonControl(std::u16string id) {
         auto* control = new Tcontrol(*this, std::move(id));
@@ -311,11 +485,12 @@ public:
     bool HandleShortcuts() const { return handleShortcuts; }
     void setHandleShortcuts(bool value) { handleShortcuts = value; }
 
-    // Host side: Word connects and disconnects.
-    void connect(std::shared_ptr<TWordApplication> application) {
-        wordApp = std::move(application);
-    }
-    void disconnect() { wordApp.reset(); }
+    // Host side: Word connects: Word's application is stored, Word's events
+    // are connected, and in a Word without the ribbon the command bars and
+    // context-menu controls are put into Word (a refusal is shown in the
+    // error box). At disconnection the temporary controls are taken away.
+    void connect(std::shared_ptr<TWordApplication> application);
+    void disconnect();
     // Host side: a key message before Word handles it. False when the key
     // must not reach Word (a shortcut took it, or OnKeyDown set Handled).
     bool keyDown(TadxKeyDownEventArgs args);
@@ -325,15 +500,22 @@ public:
     // that escapes it is shown in the error box. True when the handler ran.
     bool runHandler(const TComponent& control, const TNotifyEvent& handler, TObject* sender);
 
+    // Shows the error box for an exception that escaped a handler.
+    void reportException(const std::exception& error);
     // The text of the error box for an exception message.
     std::u16string errorBoxText(const std::string& message) const;
     // The error boxes shown so far; a host may also show them for real.
     const std::vector<std::u16string>& shownErrorBoxes() const { return errorBoxes; }
     std::function<void(const std::u16string& text)> OnShowErrorBox;
 
+    // Keeps a connection to one of Word's events until disconnection.
+    void holdWordSubscription(TadxWordSubscription subscription);
+
 private:
     friend class TadxAddinConnection;
     void runCreationHandler();
+    void putCommandBarsIntoWord();
+    void putBarIntoWord(TWordApplication& application, TadxCommandBar& bar);
     // Posts a shortcut's action; it is dropped when the shortcut (and so
     // the module that owns it) is gone by then.
     void postShortcutAction(TadxKeyboardShortcut& shortcut);
@@ -345,7 +527,21 @@ private:
     std::vector<const TComponent*> runningHandlers;
     std::vector<std::u16string> errorBoxes;
     std::u16string addInName;
+    bool registerForAllUsers = false;
+    int supportedApps = 0;
+    int loadBehavior = 3;
+    std::u16string description;
+    std::vector<std::u16string> taskPanes;
+    bool wordHasRibbon = false;
+    std::vector<TadxWordSubscription> wordSubscriptions;
 };
+
+template <class Tcontrol>
+Tcontrol& TadxRibbonTab::addControl(std::size_t group, std::u16string controlId) {
+    auto& control = module.addRibbonControl<Tcontrol>(std::move(controlId));
+    groups.at(group).Controls.push_back(&control);
+    return control;
+}
 
 // The framework's side of Word's connection: the module is made when Word
 // connects (OnCreate runs while WordApp is still null) and freed, with the

@@ -1,0 +1,1107 @@
+#include "Tolvirak_for_office_IMPL.h"
+
+#include "pngPictureU.h"
+#include "textU.h"
+#include "wordModel.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+namespace tolvirak {
+
+TTolvirakForWord* tolvirakForWord = nullptr;
+
+namespace {
+
+#include "commandPictures/glyphLeftToRight.inc"
+#include "commandPictures/glyphLogo.inc"
+#include "commandPictures/glyphRightToLeft.inc"
+#include "commandPictures/image0.inc"
+#include "commandPictures/image1.inc"
+#include "commandPictures/image2.inc"
+#include "commandPictures/image3.inc"
+#include "commandPictures/image4.inc"
+#include "commandPictures/image5.inc"
+#include "commandPictures/image6.inc"
+#include "commandPictures/image7.inc"
+
+// The tab's picture list, in index order.
+const std::array<std::span<const unsigned char>, 8> listPictures{image0, image1, image2, image3,
+                                                                 image4, image5, image6, image7};
+
+enum class TcommandGlyph { none, logo, rightToLeft, leftToRight };
+
+TPicture glyphPicture(TcommandGlyph glyph) {
+    std::span<const unsigned char> bytes;
+    switch (glyph) {
+    case TcommandGlyph::none: return {};
+    case TcommandGlyph::logo: bytes = glyphLogo; break;
+    case TcommandGlyph::rightToLeft: bytes = glyphRightToLeft; break;
+    case TcommandGlyph::leftToRight: bytes = glyphLeftToRight; break;
+    }
+    return loadPngPicture(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+}
+
+constexpr std::u16string_view tabId = u"adxRibbonTabCEAFF59453F9426A8B4FC09AFD8937BF";
+constexpr std::u16string_view tabCaption = u"\u062A\u0644\u0648\u06CC\u0631\u06A9";
+constexpr std::u16string_view commandBarName = u"\u062A\u0644\u0648\u06CC\u0631\u06A9";
+
+struct TgroupRow {
+    std::u16string_view id;
+    std::u16string_view caption;
+};
+
+constexpr TgroupRow groupRows[] = {
+    {u"adxRibbonGroup36E7EA4165DC4E3390031D0D453BB693", u"\u0645\u062A\u0646"},
+    {u"adxRibbonGroupD124E515253848C2A66AC6003A5B0C19",
+     u"\u062A\u0635\u062D\u06CC\u062D \u06A9\u0644\u0645\u0647"},
+    {u"adxRibbonGroupB3E19DFCDFCD458AB356786A81556DFA",
+     u"\u0627\u0639\u062F\u0627\u062F \u0648 \u0646\u0634\u0627\u0646\u0647\u0647\u0627\u06CC "
+     u"\u0641\u0627\u0631\u0633\u06CC"},
+    {u"adxRibbonGroup49E293D69A954FF1A4D07E585B2E14C3", u"\u0627\u0641\u0632\u0648\u062F\u0646"},
+    {u"adxRibbonGroupDD9F32C93EB74AF89481FE16E683BC46", u"\u0646\u0627\u0645\u0647"},
+    {u"adxRibbonGroup10B02E13553A42C288F37A6E42E1D3B7", u"\u062C\u0644\u0648\u0647"},
+    {u"adxRibbonGroupFFF3599BA0C34500ABC951F3BEA2893B", u"\u0628\u0631\u0646\u0627\u0645\u0647"},
+};
+
+enum class TribbonKind { button, checkBox, editBox, dropDown, gallery };
+
+// One control of the tab; the ribbon description is written from the same rows.
+struct TribbonRow {
+    int group;
+    TribbonKind kind;
+    std::u16string_view id;
+    std::u16string_view caption;
+    TadxRibbonControlSize size;
+    int image = -1;
+    TcommandGlyph glyph = TcommandGlyph::none;
+    bool enabled = true;
+    bool visible = true;
+    bool showCaption = true;
+    std::u16string_view sizeString = {};
+    int rows = 0;
+    std::u16string_view screenTip;
+    std::u16string_view superTip;
+    std::u16string_view description;
+    // OnClick of a button or check box, OnChange of the others; the edit box
+    // and the drop-down get theirs from the correction controller.
+    TAddInModule::THandler handler;
+};
+
+const TribbonRow ribbonRows[] = {
+    {.group = 0,
+     .kind = TribbonKind::button,
+     .id = u"automaticConversionRibbonButton",
+     .caption = u"\u0622\u063A\u0627\u0632 \u062A\u0628\u062F\u06CC\u0644 "
+                u"\u062E\u0648\u062F\u06A9\u0627\u0631",
+     .size = TadxRibbonControlSize::csLarge,
+     .image = 0,
+     .screenTip =
+         u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
+         u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
+         u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
+         u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
+         u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
+     .superTip = u"\u062F\u0631\u0647\u0646\u06AF\u0627\u0645 \u0641\u0639\u0627\u0644 "
+                 u"\u0628\u0648\u062F\u0646 \u0627\u06CC\u0646 \u06AF\u0632\u06CC\u0646\u0647 "
+                 u"\u06A9\u0644\u0645\u0627\u062A \u067E\u0633 \u0627\u0632 \u0632\u062F\u0646  "
+                 u"\u06A9\u0644\u06CC\u062F  \u0641\u0627\u0635\u0644\u0647 \u0628\u0647  "
+                 u"\u0641\u0627\u0631\u0633\u06CC \u062A\u0628\u062F\u06CC\u0644 "
+                 u"\u0645\u06CC\u0634\u0648\u0646\u062F.",
+     .description =
+         u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
+         u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
+         u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
+         u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
+         u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
+     .handler = &TAddInModule::tolvirakRibbonTabControls0Controls0Click},
+    {.group = 0,
+     .kind = TribbonKind::button,
+     .id = u"adxRibbonButton6C01912FD58440A1A25A7CDE30F3808E",
+     .caption = u"\u062A\u0628\u062F\u06CC\u0644  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
+                u"\u0641\u0627\u0631\u0633\u06CC ",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .screenTip =
+         u"\u062A\u0628\u062F\u06CC\u0644 \u0645\u062A\u0646 \u0644\u0627\u062A\u06CC\u0646 "
+         u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
+         u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC ",
+     .superTip =
+         u"\u0644\u0637\u0641\u0627 \u0627\u0628\u062A\u062F\u0627 \u0628\u062E\u0634\u06CC "
+         u"\u0627\u0632 \u0645\u062A\u0646 \u0646\u0648\u0634\u062A\u0647 \u0634\u062F\u0647 "
+         u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0631\u0627 "
+         u"\u0627\u0646\u062A\u062E\u0627\u0628 \u06A9\u0631\u062F\u0647 \u0648 \u0633\u067E\u0633 "
+         u"\u0631\u0648\u06CC \u0627\u06CC\u0646 \u062F\u06A9\u0645\u0647 \u06A9\u0644\u06CC\u06A9 "
+         u"\u06A9\u0646\u06CC\u062F \u062A\u0627 \u0628\u0647 \u062D\u0631\u0648\u0641 "
+         u"\u0641\u0627\u0631\u0633\u06CC \u062A\u0628\u062F\u06CC\u0644 \u0634\u0648\u062F ",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls0Controls1Click},
+    {.group = 0,
+     .kind = TribbonKind::button,
+     .id = u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12",
+     .caption = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0631\u0627\u0633\u062A",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .glyph = TcommandGlyph::rightToLeft,
+     .screenTip =
+         u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
+         u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
+         u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
+         u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC ",
+     .superTip = u"",
+     .description =
+         u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
+         u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
+         u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
+         u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC .",
+     .handler = &TAddInModule::tolvirakRibbonTabControls0Controls2Click},
+    {.group = 0,
+     .kind = TribbonKind::button,
+     .id = u"adxRibbonButton728477D5D91840E294EA0F6254CF6D92",
+     .caption = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0686\u067E",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .glyph = TcommandGlyph::leftToRight,
+     .screenTip = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
+                  u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0686\u067E "
+                  u"\u0628\u0647 \u0631\u0627\u0633\u062A\u060C \u0645\u0646\u0627\u0633\u0628 "
+                  u"\u0628\u0631\u0627\u06CC \u0645\u062A\u0646  "
+                  u"\u0627\u0646\u06AF\u0644\u06CC\u0633\u06CC \u0648 \u062F\u06CC\u06AF\u0631 "
+                  u"\u0632\u0628\u0627\u0646\u0647\u0627\u06CC \u0644\u0627\u062A\u06CC\u0646 ",
+     .superTip = u"",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls0Controls3Click},
+    {.group = 1,
+     .kind = TribbonKind::editBox,
+     .id = u"editLatinAdxRibbonEdit",
+     .caption = u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u0644\u0627\u062A\u06CC\u0646",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .enabled = false,
+     .showCaption = false,
+     .sizeString = u"aaaaaaaaaaaaaa..",
+     .screenTip = u"\u0646\u0645\u0627\u06CC\u0634 \u0648 \u0648\u06CC\u0631\u0627\u06CC\u0634 "
+                  u"\u06A9\u0644\u0645\u0647 \u0628\u0647 \u0635\u0648\u0631\u062A "
+                  u"\u0644\u0627\u062A\u06CC\u0646 ",
+     .superTip =
+         u"\u062F\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634 \u06A9\u0644\u0645\u0647\u0654 "
+         u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
+         u"\u0635\u0648\u0631\u062A \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
+         u"\u0646\u0645\u0627\u06CC\u0634 \u062F\u0631 \u0645\u06CC\u0627\u06CC\u062F . "
+         u"\u0628\u0627 \u062A\u063A\u06CC\u06CC\u0631 \u062D\u0631\u0648\u0641 "
+         u"\u0644\u0627\u062A\u06CC\u0646 \u0648 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 "
+         u"\u0631\u0648\u06CC \u062F\u06A9\u0645\u0647\u0654 \u062A\u0628\u062F\u06CC\u0644 "
+         u"\u062F\u0631 \u06A9\u0646\u0627\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634\u060C "
+         u"\u06A9\u0644\u0645\u0647\u0654 \u0641\u0627\u0631\u0633\u06CC "
+         u"\u062A\u063A\u06CC\u06CC\u0631 \u062E\u0648\u0627\u0647\u062F \u06A9\u0631\u062F . "
+         u"\u0627\u0632 \u0627\u06CC\u0646 \u0642\u0633\u0645\u062A "
+         u"\u0645\u06CC\u062A\u0648\u0627\u0646\u06CC\u062F \u0628\u0631\u0627\u06CC "
+         u"\u0627\u0641\u0632\u0648\u062F\u0646 \u06CC\u0627 \u06A9\u0627\u0633\u062A\u0646 "
+         u"\u062D\u0631\u0648\u0641 \u0628\u0647 \u06A9\u0644\u0645\u0627\u062A "
+         u"\u0627\u0633\u062A\u0641\u0627\u062F\u0647 \u06A9\u0646\u06CC\u062F .",
+     .description = u"",
+     .handler = nullptr},
+    {.group = 1,
+     .kind = TribbonKind::dropDown,
+     .id = u"alternativeWordsAdxRibbonDropDown",
+     .caption = u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646:",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .enabled = false,
+     .showCaption = false,
+     .screenTip = u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646 ",
+     .superTip =
+         u"\u062F\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634 \u06A9\u0644\u0645\u0627\u062A "
+         u"\u0645\u0634\u0627\u0628\u0647 \u0628\u0627 \u06A9\u0644\u0645\u0647\u0654 "
+         u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0646\u0634\u0627\u0646 "
+         u"\u062F\u0627\u062F\u0647 \u0634\u062F\u0647 \u0645\u06CC\u0634\u0648\u0646\u062F "
+         u".\u0627\u0646\u062A\u062E\u0627\u0628 \u0627\u0632 \u0628\u06CC\u0646 "
+         u"\u0622\u0646\u0647\u0627 \u0628\u0627\u0639\u062B  "
+         u"\u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646\u06CC \u06A9\u0644\u0645\u0647\u0654 "
+         u"\u0645\u0646\u062A\u062E\u0628 \u062E\u0648\u0627\u0647\u062F \u0634\u062F .",
+     .description = u"",
+     .handler = nullptr},
+    {.group = 1,
+     .kind = TribbonKind::button,
+     .id = u"editLettersAdxRibbonButton",
+     .caption = u" \u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641                ",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .screenTip =
+         u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062A\u06A9 \u062A\u06A9 \u062D\u0631\u0648\u0641 "
+         u" \u06A9\u0644\u0645\u0647 \u0648 \u0627\u0641\u0632\u0648\u062F\u0646 "
+         u"\u062D\u0631\u0648\u0641 \u0648 \u0646\u0634\u0627\u0646\u0647  \u0647\u0627 ",
+     .superTip =
+         u"\u0628\u0627 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 \u062F\u0631 "
+         u"\u0627\u06CC\u0646\u062C\u0627 \u067E\u0646\u062C\u0631\u0647 "
+         u"\u062C\u062F\u06CC\u062F\u06CC \u0628\u0627\u0632 \u062E\u0648\u0627\u0647\u062F "
+         u"\u0634\u062F \u06A9\u0647 \u062F\u0631\u0622\u0646 "
+         u"\u0645\u06CC\u062A\u0648\u0627\u0646\u06CC\u062F \u062D\u0631\u0648\u0641 "
+         u"\u06A9\u0644\u0645\u0647\u0654 \u0645\u0646\u062A\u062E\u0628 \u0631\u0627 \u0628\u0647 "
+         u"\u0635\u0648\u0631\u062A \u0645\u062C\u0632\u0627 \u062A\u063A\u06CC\u06CC\u0631 "
+         u"\u062F\u0647\u06CC\u062F. \u0647\u0645\u0686\u0646\u06CC\u0646 "
+         u"\u0645\u06CC\u062A\u0648\u0627\u0646\u06CC\u062F  \u062D\u0631\u0648\u0641 "
+         u"\u062C\u062F\u06CC\u062F \u0631\u0627 \u0628\u0647  \u06A9\u0644\u0645\u0647 "
+         u"\u0628\u06CC\u0641\u0632\u0627\u06CC\u06CC\u062F.",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls1Controls1Click},
+    {.group = 1,
+     .kind = TribbonKind::button,
+     .id = u"editLatinButton",
+     .caption = u"  \u062A\u0628\u062F\u06CC\u0644",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .enabled = false,
+     .screenTip =
+         u"\u0628\u0627 \u062A\u063A\u06CC\u06CC\u0631 \u062D\u0631\u0648\u0641 "
+         u"\u0644\u0627\u062A\u06CC\u0646 \u0648 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 "
+         u"\u0631\u0648\u06CC \u062F\u06A9\u0645\u0647\u0654 \u062A\u0628\u062F\u06CC\u0644 "
+         u"\u062F\u0631 \u06A9\u0646\u0627\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634\u060C "
+         u"\u06A9\u0644\u0645\u0647\u0654 \u0641\u0627\u0631\u0633\u06CC "
+         u"\u062A\u063A\u06CC\u06CC\u0631 \u062E\u0648\u0627\u0647\u062F \u06A9\u0631\u062F ",
+     .superTip = u"",
+     .description = u"",
+     .handler = nullptr},
+    {.group = 2,
+     .kind = TribbonKind::checkBox,
+     .id = u"typeInFarsiNumbersCheckbox",
+     .caption = u"\u0648\u0631\u0648\u062F \u0627\u0639\u062F\u0627\u062F  ",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .screenTip =
+         u"\u0648\u0631\u0648\u062F \u0627\u0639\u062F\u0627\u062F \u0641\u0627\u0631\u0633\u06CC",
+     .superTip = u"",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls2Controls0Click},
+    {.group = 2,
+     .kind = TribbonKind::checkBox,
+     .id = u"typeInFarsiSignsCheckbox",
+     .caption = u"\u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u0647\u0627",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .screenTip = u"\u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u0647\u0627\u06CC "
+                  u"\u0641\u0627\u0631\u0633\u06CC",
+     .superTip = u"",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls2Controls1Click},
+    {.group = 2,
+     .kind = TribbonKind::button,
+     .id = u"adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67",
+     .caption = u"    \u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F        ",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .screenTip = u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F \u062F\u0631 "
+                  u"\u0645\u062A\u0646  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
+                  u"\u0641\u0627\u0631\u0633\u06CC ",
+     .superTip = u"",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls2Controls2Click},
+    {.group = 3,
+     .kind = TribbonKind::button,
+     .id = u"adxRibbonButton3003ADE46ACF4AB1A2AC79FB4D8999D3",
+     .caption = u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u062C\u0627\u0632\u06CC",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .screenTip =
+         u"(Ctrl + Space) \u0627\u0641\u0632\u0648\u062F\u0646 "
+         u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u062C\u0627\u0632\u06CC \u0628\u0647 "
+         u"\u0645\u062A\u0646 \u0628\u0631\u0627\u06CC \u062C\u062F\u0627\u0633\u0627\u0632\u06CC "
+         u"\u0628\u062E\u0634\u0647\u0627\u06CC \u06A9\u0644\u0645\u0647",
+     .superTip =
+         u"\u062F\u0631 \u0645\u0648\u0627\u0631\u062F\u06CC \u06A9\u0647 \u062F\u0648 "
+         u"\u062D\u0631\u0641 \u0628\u0647 \u0647\u0645 "
+         u"\u0646\u0645\u06CC\u0686\u0633\u0628\u0646\u062F \u0648\u0644\u06CC "
+         u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u0631\u0626\u06CC "
+         u"\u0646\u062F\u0627\u0631\u0646\u062F \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
+         u"\u0645\u06CC\u0634\u0648\u062F. \u0645\u062B\u0644\u0627\u064B \u062F\u0631 "
+         u"\u06A9\u0644\u0645\u0647\u0654 \u00AB\u062E\u0627\u0646\u0647\u0647\u0627\u00BB.",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls3Controls0Click},
+    {.group = 3,
+     .kind = TribbonKind::gallery,
+     .id = u"adxExpressionRibbonGallery",
+     .caption = u"\u0639\u0628\u0627\u0631\u062A",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .rows = 3,
+     .screenTip =
+         u"\u0627\u0641\u0632\u0648\u062F\u0646 \u0628\u0631\u062E\u06CC \u0627\u0632 "
+         u"\u0639\u0628\u0627\u0631\u062A\u0647\u0627\u06CC "
+         u"\u067E\u0631\u06A9\u0627\u0631\u0628\u0631\u062F\u060C \u06A9\u0647 "
+         u"\u0646\u0648\u0634\u062A\u0646 \u0622\u0646\u0647\u0627 \u0628\u0627 "
+         u"\u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0622\u0633\u0627\u0646 "
+         u"\u0646\u06CC\u0633\u062A\u060C \u0628\u0647 \u0645\u062A\u0646",
+     .superTip = u"",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls3Controls1Change},
+    {.group = 4,
+     .kind = TribbonKind::button,
+     .id = u"adxRibbonButton05EB1B62192345D9945751FAAEC4410E",
+     .caption = u"\u0627\u0631\u0633\u0627\u0644 \u0646\u0627\u0645\u0647",
+     .size = TadxRibbonControlSize::csLarge,
+     .image = 2,
+     .screenTip =
+         u"Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 "
+         u"\u0641\u0627\u0631\u0633\u06CC \u062F\u0631 \u0628\u062F\u0646\u0647\u0654 "
+         u"\u0627\u06CC\u0645\u06CC\u0644  \u0628\u0647 \u0648\u0633\u06CC\u0644\u0647 \u0654 ",
+     .superTip = u"",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls3Controls1Click},
+    {.group = 4,
+     .kind = TribbonKind::button,
+     .id = u"adxRibbonButton93E808FDAF1B4C97BA15253A95D8665F",
+     .caption = u"\u0627\u0631\u0633\u0627\u0644 \u0628\u0647 \u0635\u0648\u0631\u062A "
+                u"\u067E\u06CC\u0648\u0633\u062A",
+     .size = TadxRibbonControlSize::csLarge,
+     .image = 1,
+     .screenTip =
+         u" Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 "
+         u"\u0641\u0627\u0631\u0633\u06CC \u0628\u0647 \u0635\u0648\u0631\u062A "
+         u"\u067E\u06CC\u0648\u0633\u062A \u0628\u0647 \u0648\u0633\u06CC\u0644\u0647\u0654  ",
+     .superTip = u"",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls4Controls1Click},
+    {.group = 5,
+     .kind = TribbonKind::button,
+     .id = u"adxRibbonButtonFE50E3BC4D3A40EA9BFD971AFA7D51FE",
+     .caption = u"\u062E\u0637\u0627\u0637\u06CC",
+     .size = TadxRibbonControlSize::csLarge,
+     .image = 3,
+     .screenTip = u"\u062A\u0628\u062F\u06CC\u0644 \u0641\u0648\u0646\u062A \u0645\u062A\u0646 "
+                  u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
+                  u"\u0646\u0633\u062A\u0639\u0644\u06CC\u0642 ",
+     .superTip = u"",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls0Controls4Click},
+    {.group = 6,
+     .kind = TribbonKind::button,
+     .id = u"adxRibbonButtonED0C20ED786E46FEA293FC7029499DAC",
+     .caption = u"\u0631\u0627\u0647\u0646\u0645\u0627",
+     .size = TadxRibbonControlSize::csLarge,
+     .image = 7,
+     .screenTip =
+         u"\u0631\u0627\u0647\u0646\u0645\u0627\u06CC \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
+         u"\u0627\u0632 \u0628\u0631\u0646\u0627\u0645\u0647 ",
+     .superTip = u"",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls4Controls3Click},
+    {.group = 6,
+     .kind = TribbonKind::button,
+     .id = u"newVersionAvailableButton",
+     .caption = u"\u062F\u0631\u06CC\u0627\u0641\u062A \u0646\u06AF\u0627\u0631\u0634 "
+                u"\u062C\u062F\u06CC\u062F",
+     .size = TadxRibbonControlSize::csLarge,
+     .image = 5,
+     .visible = false,
+     .screenTip = u"\u0646\u06AF\u0627\u0631\u0634 \u062C\u062F\u06CC\u062F\u06CC \u0627\u0632 "
+                  u"\u0628\u0631\u0646\u0627\u0645\u0647 \u0622\u0645\u0627\u062F\u0647\u0654 "
+                  u"\u062F\u0631\u06CC\u0627\u0641\u062A \u0627\u0633\u062A ",
+     .superTip = u"",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls4Controls2Click},
+    {.group = 6,
+     .kind = TribbonKind::button,
+     .id = u"adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A",
+     .caption = u"\u062F\u0631\u0628\u0627\u0631\u0647",
+     .size = TadxRibbonControlSize::csRegular,
+     .image = -1,
+     .screenTip = u"",
+     .superTip = u"",
+     .description = u"",
+     .handler = &TAddInModule::tolvirakRibbonTabControls4Controls0Click},
+};
+
+struct TitemRow {
+    std::u16string_view control;
+    std::u16string_view id;
+    std::u16string_view caption;
+};
+
+constexpr TitemRow itemRows[] = {
+    {u"alternativeWordsAdxRibbonDropDown", u"adxRibbonItem43B587C2B6B647FEA99D8A76FA17B650", u""},
+    {u"alternativeWordsAdxRibbonDropDown", u"adxRibbonItemF8EF309C73F74B32BA0AE25F7E58D10B",
+     u"adxRibbonItem2"},
+    {u"alternativeWordsAdxRibbonDropDown", u"adxRibbonItemA00D389275314A0DBE07777E615FDC8E",
+     u"adxRibbonItem3"},
+    {u"adxExpressionRibbonGallery", u"adxRibbonItem0C4E6C575CDA40C98C0F9D1607DA3936",
+     u"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 \u0627\u0644\u0631\u062D\u0645\u0646 "
+     u"\u0627\u0644\u0631\u062D\u064A\u0645"},
+    {u"adxExpressionRibbonGallery", u"adxRibbonItemB960D7A1E73C45EB87D7CB165EA75C9F",
+     u"\u0628\u0633\u0645 \u062A\u0639\u0627\u0644\u06CC"},
+    {u"adxExpressionRibbonGallery", u"adxRibbonItem49189839AFBD4B3A8DD0CEB9A729FF2A",
+     u"\u0627\u0646\u0634\u0627 \u0627\u0644\u0644\u0647"},
+
+};
+
+enum class TbarKind { button, dropDownList };
+
+struct TbarRow {
+    TbarKind kind;
+    int style;
+    TcommandGlyph glyph;
+    std::u16string_view caption;
+    std::u16string_view tooltipText;
+    bool temporary;
+    std::u16string_view officeTag;
+    TAddInModule::THandler handler;
+};
+
+const TbarRow barRows[] = {
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonIconAndCaption,
+     .glyph = TcommandGlyph::logo,
+     .caption = u"\u0622\u063A\u0627\u0632 \u062A\u0628\u062F\u06CC\u0644 "
+                u"\u062E\u0648\u062F\u06A9\u0627\u0631",
+     .tooltipText =
+         u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
+         u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
+         u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
+         u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
+         u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
+     .temporary = true,
+     .officeTag = u"{13040F47-12A5-4684-90C1-A61D7B7ED53F}",
+     .handler = &TAddInModule::adxCommandBar1Controls0Click},
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonCaption,
+     .glyph = TcommandGlyph::none,
+     .caption = u"\u062A\u0628\u062F\u06CC\u0644  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
+                u"\u0641\u0627\u0631\u0633\u06CC ",
+     .tooltipText =
+         u"\u062A\u0628\u062F\u06CC\u0644 \u0645\u062A\u0646 \u0644\u0627\u062A\u06CC\u0646 "
+         u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
+         u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC ",
+     .temporary = true,
+     .officeTag = u"{2FEDB08F-FE1C-4482-9229-6EF9C8680282}",
+     .handler = &TAddInModule::adxCommandBar1Controls1Click},
+    {.kind = TbarKind::dropDownList,
+     .style = adxMsoButtonCaption,
+     .glyph = TcommandGlyph::none,
+     .caption = u"",
+     .tooltipText = u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646 ",
+     .temporary = true,
+     .officeTag = u"{D0745A8A-3E6F-4CBD-9E6C-2CBAA06BEE69}",
+     .handler = &TAddInModule::oldWordCommandBarControls2Change},
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonCaption,
+     .glyph = TcommandGlyph::none,
+     .caption = u" \u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641",
+     .tooltipText =
+         u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062A\u06A9 \u062A\u06A9 \u062D\u0631\u0648\u0641 "
+         u" \u06A9\u0644\u0645\u0647 \u0648 \u0627\u0641\u0632\u0648\u062F\u0646 "
+         u"\u062D\u0631\u0648\u0641 \u0648 \u0646\u0634\u0627\u0646\u0647  \u0647\u0627 ",
+     .temporary = true,
+     .officeTag = u"{DAD673F0-84AE-4C95-878A-2B9900A67377}",
+     .handler = &TAddInModule::oldWordCommandBarControls3Click},
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonIconAndCaption,
+     .glyph = TcommandGlyph::leftToRight,
+     .caption = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0686\u067E",
+     .tooltipText = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
+                    u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0686\u067E "
+                    u"\u0628\u0647 \u0631\u0627\u0633\u062A\u060C \u0645\u0646\u0627\u0633\u0628 "
+                    u"\u0628\u0631\u0627\u06CC \u0645\u062A\u0646  "
+                    u"\u0627\u0646\u06AF\u0644\u06CC\u0633\u06CC \u0648 \u062F\u06CC\u06AF\u0631 "
+                    u"\u0632\u0628\u0627\u0646\u0647\u0627\u06CC \u0644\u0627\u062A\u06CC\u0646 ",
+     .temporary = false,
+     .officeTag = u"{84C1CE7C-B911-46C3-B4EC-E1EB809D5EE4}",
+     .handler = &TAddInModule::oldWordCommandBarControls5Click},
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonIconAndCaption,
+     .glyph = TcommandGlyph::rightToLeft,
+     .caption = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0631\u0627\u0633\u062A",
+     .tooltipText =
+         u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
+         u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
+         u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
+         u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC ",
+     .temporary = false,
+     .officeTag = u"{384C1EB4-BC73-4249-AF59-35D2E5224866}",
+     .handler = &TAddInModule::oldWordCommandBarControls4Click},
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonCaption,
+     .glyph = TcommandGlyph::none,
+     .caption = u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F",
+     .tooltipText = u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F \u062F\u0631 "
+                    u"\u0645\u062A\u0646  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
+                    u"\u0641\u0627\u0631\u0633\u06CC ",
+     .temporary = false,
+     .officeTag = u"{FD6C4817-5516-483C-8E57-FCDA17C2A36B}",
+     .handler = &TAddInModule::oldWordCommandBarControls6Click},
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonCaption,
+     .glyph = TcommandGlyph::none,
+     .caption = u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u062C\u0627\u0632\u06CC",
+     .tooltipText = u"\u0627\u0641\u0632\u0648\u062F\u0646 \u0641\u0627\u0635\u0644\u0647\u0654 "
+                    u"\u0645\u062C\u0627\u0632\u06CC \u0628\u0647 \u0645\u062A\u0646 "
+                    u"\u0628\u0631\u0627\u06CC \u062C\u062F\u0627\u0633\u0627\u0632\u06CC "
+                    u"\u0628\u062E\u0634\u0647\u0627\u06CC \u06A9\u0644\u0645\u0647",
+     .temporary = false,
+     .officeTag = u"{6F0F9340-2C02-4D8E-85ED-9B30A25A4A6D}",
+     .handler = &TAddInModule::oldWordCommandBarControls7Click},
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonCaption,
+     .glyph = TcommandGlyph::none,
+     .caption = u"\u0627\u0631\u0633\u0627\u0644 \u0646\u0627\u0645\u0647",
+     .tooltipText =
+         u"Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 "
+         u"\u0641\u0627\u0631\u0633\u06CC \u062F\u0631 \u0628\u062F\u0646\u0647\u0654 "
+         u"\u0627\u06CC\u0645\u06CC\u0644  \u0628\u0647 \u0648\u0633\u06CC\u0644\u0647 \u0654 ",
+     .temporary = false,
+     .officeTag = u"{371A0E20-F837-4A81-BE01-57313AA19E5D}",
+     .handler = &TAddInModule::oldWordCommandBarControls8Click},
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonCaption,
+     .glyph = TcommandGlyph::none,
+     .caption = u"\u0627\u0631\u0633\u0627\u0644 \u0628\u0647 \u0635\u0648\u0631\u062A "
+                u"\u067E\u06CC\u0648\u0633\u062A",
+     .tooltipText =
+         u" Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 "
+         u"\u0641\u0627\u0631\u0633\u06CC \u0628\u0647 \u0635\u0648\u0631\u062A "
+         u"\u067E\u06CC\u0648\u0633\u062A \u0628\u0647 \u0648\u0633\u06CC\u0644\u0647\u0654  ",
+     .temporary = false,
+     .officeTag = u"{76B6C430-2B71-48DD-B71A-95B156B74D10}",
+     .handler = &TAddInModule::oldWordCommandBarControls9Click},
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonCaption,
+     .glyph = TcommandGlyph::none,
+     .caption = u"\u062E\u0637\u0627\u0637\u06CC",
+     .tooltipText = u"\u062A\u0628\u062F\u06CC\u0644 \u0641\u0648\u0646\u062A \u0645\u062A\u0646 "
+                    u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
+                    u"\u0646\u0633\u062A\u0639\u0644\u06CC\u0642 ",
+     .temporary = false,
+     .officeTag = u"{1102A0EE-447B-453B-9653-E4F4337CF46B}",
+     .handler = &TAddInModule::oldWordCommandBarControls10Click},
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonCaption,
+     .glyph = TcommandGlyph::none,
+     .caption = u"\u0631\u0627\u0647\u0646\u0645\u0627",
+     .tooltipText =
+         u"\u0631\u0627\u0647\u0646\u0645\u0627\u06CC \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
+         u"\u0627\u0632 \u0628\u0631\u0646\u0627\u0645\u0647 ",
+     .temporary = false,
+     .officeTag = u"{4CE05B57-6031-4090-B3ED-8B7EFBA9EA8F}",
+     .handler = &TAddInModule::oldWordCommandBarControls12Click},
+    {.kind = TbarKind::button,
+     .style = adxMsoButtonCaption,
+     .glyph = TcommandGlyph::none,
+     .caption = u"\u062F\u0631\u0628\u0627\u0631\u0647",
+     .tooltipText = u"",
+     .temporary = false,
+     .officeTag = u"{23598FCA-BFA3-46C7-B86E-822C940D4795}",
+     .handler = &TAddInModule::oldWordCommandBarControls13Click},
+};
+
+// The design entries of the drop-down list, control 2.
+constexpr std::u16string_view barListEntries[] = {u"one", u"two three"};
+
+constexpr std::u16string_view contextMenuName = u"Text";
+constexpr std::u16string_view contextMenuCaption =
+    u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641...";
+constexpr std::u16string_view contextMenuTag = u"{600FC1BE-7DC1-45A1-BC85-3483FE52E6DE}";
+
+std::u16string xmlEscaped(std::u16string_view text) {
+    std::u16string escaped;
+    for (const char16_t unit : text) {
+        switch (unit) {
+        case u'&': escaped += u"&amp;"; break;
+        case u'<': escaped += u"&lt;"; break;
+        case u'>': escaped += u"&gt;"; break;
+        case u'"': escaped += u"&quot;"; break;
+        default: escaped += unit;
+        }
+    }
+    return escaped;
+}
+
+void addAttribute(std::u16string& xml, std::u16string_view name, std::u16string_view value) {
+    xml += u' ';
+    xml += name;
+    xml += u"=\"";
+    xml += xmlEscaped(value);
+    xml += u'"';
+}
+
+std::u16string controlXml(const TribbonRow& row) {
+    static constexpr std::u16string_view elements[] = {u"button", u"checkBox", u"editBox",
+                                                       u"dropDown", u"gallery"};
+    const auto element = elements[static_cast<int>(row.kind)];
+    std::u16string xml = u"<";
+    xml += element;
+    addAttribute(xml, u"id", row.id);
+    addAttribute(xml, u"getLabel", u"ribbonGetLabel");
+    addAttribute(xml, u"getEnabled", u"ribbonGetEnabled");
+    addAttribute(xml, u"getVisible", u"ribbonGetVisible");
+    if (!row.showCaption) addAttribute(xml, u"showLabel", u"false");
+    if (row.size == TadxRibbonControlSize::csLarge) addAttribute(xml, u"size", u"large");
+    if (row.image >= 0 || row.glyph != TcommandGlyph::none) {
+        addAttribute(xml, u"getImage", u"ribbonGetImage");
+    }
+    if (!row.screenTip.empty()) addAttribute(xml, u"screentip", row.screenTip);
+    if (!row.superTip.empty()) addAttribute(xml, u"supertip", row.superTip);
+    if (!row.description.empty()) addAttribute(xml, u"description", row.description);
+    if (!row.sizeString.empty()) addAttribute(xml, u"sizeString", row.sizeString);
+    switch (row.kind) {
+    case TribbonKind::button: addAttribute(xml, u"onAction", u"ribbonOnAction"); break;
+    case TribbonKind::checkBox:
+        addAttribute(xml, u"getPressed", u"ribbonGetPressed");
+        addAttribute(xml, u"onAction", u"ribbonOnCheck");
+        break;
+    case TribbonKind::editBox:
+        addAttribute(xml, u"getText", u"ribbonGetText");
+        addAttribute(xml, u"onChange", u"ribbonOnChange");
+        break;
+    case TribbonKind::gallery:
+        addAttribute(xml, u"rows", std::u16string(1, static_cast<char16_t>(u'0' + row.rows)));
+        [[fallthrough]];
+    case TribbonKind::dropDown:
+        addAttribute(xml, u"getItemCount", u"ribbonGetItemCount");
+        addAttribute(xml, u"getItemID", u"ribbonGetItemId");
+        addAttribute(xml, u"getItemLabel", u"ribbonGetItemLabel");
+        addAttribute(xml, u"getSelectedItemIndex", u"ribbonGetSelectedItemIndex");
+        addAttribute(xml, u"onAction", u"ribbonOnSelect");
+        break;
+    }
+    xml += u"/>";
+    return xml;
+}
+
+} // namespace
+
+std::u16string ribbonDescriptionXml() {
+    std::u16string xml = u"<customUI";
+    addAttribute(xml, u"xmlns", u"http://schemas.microsoft.com/office/2006/01/customui");
+    addAttribute(xml, u"onLoad", u"ribbonOnLoad");
+    xml += u"><ribbon><tabs><tab";
+    addAttribute(xml, u"id", tabId);
+    addAttribute(xml, u"label", tabCaption);
+    xml += u'>';
+    for (std::size_t group = 0; group < std::size(groupRows); ++group) {
+        xml += u"<group";
+        addAttribute(xml, u"id", groupRows[group].id);
+        addAttribute(xml, u"label", groupRows[group].caption);
+        xml += u'>';
+        for (const auto& row : ribbonRows) {
+            if (static_cast<std::size_t>(row.group) == group) xml += controlXml(row);
+        }
+        xml += u"</group>";
+    }
+    xml += u"</tab></tabs></ribbon></customUI>";
+    return xml;
+}
+
+TAddInModule::TAddInModule(TaddInServices services)
+    : TadxCOMAddInModule(services.toolkit), services(std::move(services)) {
+    setAddInName(u"tolvirak");
+    setRegisterForAllUsers(true);
+    setSupportedApps(adxWord);
+    setHandleShortcuts(true);
+    setLoadBehavior(3);
+    setDescription(u"");
+    OnCreate = [this](TObject* sender) { adxCOMAddInModuleCreate(sender); };
+    OnKeyDown = [this](TObject* sender, TadxKeyDownEventArgs& args) {
+        adxCOMAddInModuleKeyDown(sender, args);
+    };
+
+    oldWordCommandBar = new TadxCommandBar(this);
+    adxWordAppEvents1 = new TadxWordAppEvents(this);
+    tolvirakRibbonTab = new TadxRibbonTab(*this);
+    correctionContextMenu = new TadxContextMenu(this);
+    adxKeyboardShortcut1 = new TadxKeyboardShortcut(*this);
+    ImageList = new TImageList(this);
+
+    ImageList->setSize(32, 32);
+    for (const auto picture : listPictures) {
+        ImageList->Add(
+            loadPngPicture(std::span<const std::uint8_t>(picture.data(), picture.size())));
+    }
+    makeCommandBar();
+    adxWordAppEvents1->OnWindowSelectionChange =
+        [this](TObject* sender, const std::shared_ptr<TWordSelection>& selection) {
+            adxWordAppEvents1WindowSelectionChange(sender, selection);
+        };
+    makeRibbonTab();
+    makeContextMenu();
+    adxKeyboardShortcut1->setShortcutText(u"Ctrl+T");
+    adxKeyboardShortcut1->OnAction =
+        bind(*adxKeyboardShortcut1, &TAddInModule::adxKeyboardShortcut1Action);
+}
+
+TAddInModule::~TAddInModule() {
+    if (ownController && tolvirakForWord == ownController.get()) {
+        tolvirakForWord = nullptr;
+    }
+}
+
+TNotifyEvent TAddInModule::bind(const TComponent& control, THandler handler) {
+    if (handler == nullptr) return {};
+    handlers[&control] = handler;
+    return [this, handler](TObject* sender) { (this->*handler)(sender); };
+}
+
+TAddInModule::THandler TAddInModule::handlerOf(const TComponent& control) const {
+    const auto found = handlers.find(&control);
+    return found == handlers.end() ? nullptr : found->second;
+}
+
+void TAddInModule::makeRibbonTab() {
+    tolvirakRibbonTab->setId(std::u16string(tabId));
+    tolvirakRibbonTab->setCaption(std::u16string(tabCaption));
+    tolvirakRibbonTab->setRibbons(msrWordDocument);
+    tolvirakRibbonTab->setImages(ImageList);
+    for (const auto& group : groupRows) {
+        tolvirakRibbonTab->addGroup(std::u16string(group.id), std::u16string(group.caption));
+    }
+    for (const auto& row : ribbonRows) {
+        const auto group = static_cast<std::size_t>(row.group);
+        const std::u16string id(row.id);
+        TadxRibbonControl* control = nullptr;
+        switch (row.kind) {
+        case TribbonKind::button: {
+            auto& button = tolvirakRibbonTab->addControl<TadxRibbonButton>(group, id);
+            button.OnClick = bind(button, row.handler);
+            control = &button;
+            break;
+        }
+        case TribbonKind::checkBox: {
+            auto& box = tolvirakRibbonTab->addControl<TadxRibbonCheckBox>(group, id);
+            box.OnClick = bind(box, row.handler);
+            control = &box;
+            break;
+        }
+        case TribbonKind::editBox: {
+            auto& edit = tolvirakRibbonTab->addControl<TadxRibbonEditBox>(group, id);
+            edit.setMaxLength(-1);
+            edit.OnChange = bind(edit, row.handler);
+            control = &edit;
+            break;
+        }
+        case TribbonKind::dropDown:
+        case TribbonKind::gallery: {
+            auto& list = row.kind == TribbonKind::gallery
+                             ? tolvirakRibbonTab->addControl<TadxRibbonGallery>(group, id)
+                             : tolvirakRibbonTab->addControl<TadxRibbonDropDown>(group, id);
+            if (auto* gallery = dynamic_cast<TadxRibbonGallery*>(&list)) {
+                gallery->setRows(row.rows);
+            }
+            for (const auto& item : itemRows) {
+                if (item.control == row.id) {
+                    list.Items().Add(std::u16string(item.id), std::u16string(item.caption));
+                }
+            }
+            list.setSelectedItemIndex(0);
+            list.OnChange = bind(list, row.handler);
+            control = &list;
+            break;
+        }
+        }
+        control->setCaption(std::u16string(row.caption));
+        control->setSize(row.size);
+        control->setImageIndex(row.image);
+        control->setGlyph(glyphPicture(row.glyph));
+        control->setEnabled(row.enabled);
+        control->setVisible(row.visible);
+        control->setShowCaption(row.showCaption);
+        control->setSizeString(std::u16string(row.sizeString));
+        control->setScreenTip(std::u16string(row.screenTip));
+        control->setSuperTip(std::u16string(row.superTip));
+        control->setDescription(std::u16string(row.description));
+    }
+}
+
+void TAddInModule::makeCommandBar() {
+    oldWordCommandBar->setCommandBarName(std::u16string(commandBarName));
+    oldWordCommandBar->setProtection(adxMsoBarNoChangeDock);
+    for (const auto& row : barRows) {
+        TadxCommandBarControl* control = nullptr;
+        if (row.kind == TbarKind::dropDownList) {
+            auto& list = oldWordCommandBar->addControl<TadxCommandBarDropDownList>(*this);
+            list.setItems(
+                std::vector<std::u16string>(std::begin(barListEntries), std::end(barListEntries)));
+            list.OnChange = bind(list, row.handler);
+            control = &list;
+        } else {
+            auto& button = oldWordCommandBar->addControl<TadxCommandBarButton>(*this);
+            button.setStyle(row.style);
+            button.setGlyph(glyphPicture(row.glyph));
+            button.OnClick = bind(button, row.handler);
+            control = &button;
+        }
+        control->setCaption(std::u16string(row.caption));
+        control->setTooltipText(std::u16string(row.tooltipText));
+        control->setTemporary(row.temporary);
+        control->setOfficeTag(std::u16string(row.officeTag));
+    }
+}
+
+void TAddInModule::makeContextMenu() {
+    correctionContextMenu->setCommandBarName(std::u16string(contextMenuName));
+    auto& button = correctionContextMenu->addControl<TadxCommandBarButton>(*this);
+    button.setCaption(std::u16string(contextMenuCaption));
+    button.setTemporary(true);
+    button.setOfficeTag(std::u16string(contextMenuTag));
+    button.OnClick = bind(button, &TAddInModule::correctionContextMenuControls0Click);
+}
+
+std::u16string TAddInModule::ribbonDescription() const {
+    return ribbonDescriptionXml();
+}
+
+TTolvirakForWord* TAddInModule::reachableController() const {
+    return ownController && tolvirakForWord == ownController.get() ? tolvirakForWord : nullptr;
+}
+
+void TAddInModule::adxCOMAddInModuleCreate(TObject*) {
+    ownController = std::make_unique<TTolvirakForWord>(
+        *this, u"alternativeWordsAdxRibbonDropDown", u"editLatinAdxRibbonEdit", u"editLatinButton",
+        u"editLettersAdxRibbonButton", u"automaticConversionRibbonButton",
+        u"typeInFarsiNumbersCheckbox", u"typeInFarsiSignsCheckbox", oldWordCommandBar,
+        services.platform);
+    tolvirakForWord = ownController.get();
+}
+
+void TAddInModule::adxCOMAddInModuleKeyDown(TObject*, TadxKeyDownEventArgs& args) {
+    if (auto* controller = reachableController()) controller->handleKeyDown(args);
+}
+
+namespace {
+
+std::shared_ptr<TWordSelection> selectionOf(const TadxCOMAddInModule& module) {
+    const auto& word = module.WordApp();
+    if (!word) throw std::runtime_error("Word is not connected");
+    auto selection = word->Selection();
+    if (!selection) throw EwordCallRefused("Application.Selection", "no document window is open");
+    return selection;
+}
+
+} // namespace
+
+void TAddInModule::makeSelectionRightToLeft() {
+    selectionOf(*this)->RtlPara();
+    selectionOf(*this)->RtlRun();
+}
+
+void TAddInModule::makeSelectionLeftToRight() {
+    selectionOf(*this)->LtrPara();
+    selectionOf(*this)->LtrRun();
+}
+
+namespace {
+
+// The state of the clicked check box, which already holds the new state;
+// the box of that Id when the handler is called without it.
+bool pressedState(const TadxCOMAddInModule& module, TObject* sender, std::u16string_view id) {
+    auto* box = dynamic_cast<TadxRibbonCheckBox*>(sender);
+    if (!box) box = dynamic_cast<TadxRibbonCheckBox*>(module.FindRibbonControl(id));
+    if (!box) throw std::logic_error("The module has no check box " + encodeUtf8(id));
+    return box->Pressed();
+}
+
+} // namespace
+
+// Each handler forwards to one operation, and does nothing while its module
+// has no controller.
+
+void TAddInModule::adxWordAppEvents1WindowSelectionChange(TObject*,
+                                                          const std::shared_ptr<TWordSelection>&) {
+    if (auto* controller = reachableController()) {
+        controller->correction->resetTimePassedFromLastSelectionChange();
+    }
+}
+
+void TAddInModule::adxKeyboardShortcut1Action(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->convertWordSelectionToFarsi(true);
+    }
+}
+
+void TAddInModule::correctionContextMenuControls0Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->correction->editWordLetters();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls0Controls0Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->toggleAutomaticConversion();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls0Controls1Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->convertWordSelectionToFarsi(false);
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls0Controls2Click(TObject*) {
+    if (reachableController() != nullptr) {
+        makeSelectionRightToLeft();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls0Controls3Click(TObject*) {
+    if (reachableController() != nullptr) {
+        makeSelectionLeftToRight();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls1Controls1Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->correction->editWordLetters();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls2Controls0Click(TObject* Sender) {
+    if (auto* controller = reachableController()) {
+        controller->setTypeInFarsiNumbers(
+            pressedState(*this, Sender, u"typeInFarsiNumbersCheckbox"), true);
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls2Controls1Click(TObject* Sender) {
+    if (auto* controller = reachableController()) {
+        controller->setTypeInFarsiSigns(pressedState(*this, Sender, u"typeInFarsiSignsCheckbox"),
+                                        true);
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls2Controls2Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->convertNumbersInWordSelection(true);
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls3Controls0Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->insertVirtualSpace();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls3Controls1Change(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->insertExpression();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls3Controls1Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->sendDocumentContentAsEmail();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls4Controls1Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->sendDocumentAsAttachment();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls0Controls4Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->setTextFontToNastaliq();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls4Controls3Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->showHelpForm();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls4Controls2Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->showUpdateForm();
+    }
+}
+
+void TAddInModule::tolvirakRibbonTabControls4Controls0Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->showAboutForm();
+    }
+}
+
+void TAddInModule::adxCommandBar1Controls0Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->toggleAutomaticConversion();
+    }
+}
+
+void TAddInModule::adxCommandBar1Controls1Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->convertWordSelectionToFarsi(false);
+    }
+}
+
+void TAddInModule::oldWordCommandBarControls2Change(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->correction->onAlternativeWordsDropDownChange(
+            dynamic_cast<TadxCommandBarDropDownList&>(*oldWordCommandBar->Controls(2)).Text());
+    }
+}
+
+void TAddInModule::oldWordCommandBarControls3Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->correction->editWordLetters();
+    }
+}
+
+void TAddInModule::oldWordCommandBarControls5Click(TObject*) {
+    if (reachableController() != nullptr) {
+        makeSelectionLeftToRight();
+    }
+}
+
+void TAddInModule::oldWordCommandBarControls4Click(TObject*) {
+    if (reachableController() != nullptr) {
+        makeSelectionRightToLeft();
+    }
+}
+
+void TAddInModule::oldWordCommandBarControls6Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->convertNumbersInWordSelection(true);
+    }
+}
+
+void TAddInModule::oldWordCommandBarControls7Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->insertVirtualSpace();
+    }
+}
+
+void TAddInModule::oldWordCommandBarControls8Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->sendDocumentContentAsEmail();
+    }
+}
+
+void TAddInModule::oldWordCommandBarControls9Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->sendDocumentAsAttachment();
+    }
+}
+
+void TAddInModule::oldWordCommandBarControls10Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->setTextFontToNastaliq();
+    }
+}
+
+void TAddInModule::oldWordCommandBarControls12Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->showHelpForm();
+    }
+}
+
+void TAddInModule::oldWordCommandBarControls13Click(TObject*) {
+    if (auto* controller = reachableController()) {
+        controller->showAboutForm();
+    }
+}
+
+std::unique_ptr<TadxCOMAddInModule> createAddInModule(TaddInServices services) {
+    return std::make_unique<TAddInModule>(std::move(services));
+}
+
+} // namespace tolvirak

@@ -1,0 +1,985 @@
+#include "Tolvirak_for_office_IMPL.h"
+#include "controllerFixture.h"
+#include "engineFixture.h"
+#include "textU.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tolvirak::testing {
+namespace {
+
+// The command surface as the add-in's users know it.
+struct TexpectedRibbonControl {
+    const char* place; // group.position
+    std::u16string_view id;
+    std::u16string_view caption;
+    std::u16string_view screenTip;
+    std::u16string_view superTip;
+    std::u16string_view description;
+    TAddInModule::THandler handler;
+};
+
+const TexpectedRibbonControl expectedRibbon[] = {
+    {"0.0", u"automaticConversionRibbonButton",
+     u"\u0622\u063A\u0627\u0632 \u062A\u0628\u062F\u06CC\u0644 "
+     u"\u062E\u0648\u062F\u06A9\u0627\u0631",
+     u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
+     u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
+     u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
+     u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
+     u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
+     u"\u062F\u0631\u0647\u0646\u06AF\u0627\u0645 \u0641\u0639\u0627\u0644 "
+     u"\u0628\u0648\u062F\u0646 \u0627\u06CC\u0646 \u06AF\u0632\u06CC\u0646\u0647 "
+     u"\u06A9\u0644\u0645\u0627\u062A \u067E\u0633 \u0627\u0632 \u0632\u062F\u0646  "
+     u"\u06A9\u0644\u06CC\u062F  \u0641\u0627\u0635\u0644\u0647 \u0628\u0647  "
+     u"\u0641\u0627\u0631\u0633\u06CC \u062A\u0628\u062F\u06CC\u0644 "
+     u"\u0645\u06CC\u0634\u0648\u0646\u062F.",
+     u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
+     u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
+     u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
+     u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
+     u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
+     &TAddInModule::tolvirakRibbonTabControls0Controls0Click},
+    {"0.1", u"adxRibbonButton6C01912FD58440A1A25A7CDE30F3808E",
+     u"\u062A\u0628\u062F\u06CC\u0644  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
+     u"\u0641\u0627\u0631\u0633\u06CC ",
+     u"\u062A\u0628\u062F\u06CC\u0644 \u0645\u062A\u0646 \u0644\u0627\u062A\u06CC\u0646 "
+     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
+     u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC ",
+     u"\u0644\u0637\u0641\u0627 \u0627\u0628\u062A\u062F\u0627 \u0628\u062E\u0634\u06CC "
+     u"\u0627\u0632 \u0645\u062A\u0646 \u0646\u0648\u0634\u062A\u0647 \u0634\u062F\u0647 "
+     u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0631\u0627 "
+     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u06A9\u0631\u062F\u0647 \u0648 \u0633\u067E\u0633 "
+     u"\u0631\u0648\u06CC \u0627\u06CC\u0646 \u062F\u06A9\u0645\u0647 \u06A9\u0644\u06CC\u06A9 "
+     u"\u06A9\u0646\u06CC\u062F \u062A\u0627 \u0628\u0647 \u062D\u0631\u0648\u0641 "
+     u"\u0641\u0627\u0631\u0633\u06CC \u062A\u0628\u062F\u06CC\u0644 \u0634\u0648\u062F ",
+     u"", &TAddInModule::tolvirakRibbonTabControls0Controls1Click},
+    {"0.2", u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12",
+     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0631\u0627\u0633\u062A",
+     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
+     u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
+     u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
+     u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC ",
+     u"",
+     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
+     u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
+     u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
+     u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC .",
+     &TAddInModule::tolvirakRibbonTabControls0Controls2Click},
+    {"0.3", u"adxRibbonButton728477D5D91840E294EA0F6254CF6D92",
+     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0686\u067E",
+     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
+     u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0686\u067E \u0628\u0647 "
+     u"\u0631\u0627\u0633\u062A\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
+     u"\u0645\u062A\u0646  \u0627\u0646\u06AF\u0644\u06CC\u0633\u06CC \u0648 "
+     u"\u062F\u06CC\u06AF\u0631 \u0632\u0628\u0627\u0646\u0647\u0627\u06CC "
+     u"\u0644\u0627\u062A\u06CC\u0646 ",
+     u"", u"", &TAddInModule::tolvirakRibbonTabControls0Controls3Click},
+    {"1.0", u"editLatinAdxRibbonEdit",
+     u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u0644\u0627\u062A\u06CC\u0646",
+     u"\u0646\u0645\u0627\u06CC\u0634 \u0648 \u0648\u06CC\u0631\u0627\u06CC\u0634 "
+     u"\u06A9\u0644\u0645\u0647 \u0628\u0647 \u0635\u0648\u0631\u062A "
+     u"\u0644\u0627\u062A\u06CC\u0646 ",
+     u"\u062F\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634 \u06A9\u0644\u0645\u0647\u0654 "
+     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
+     u"\u0635\u0648\u0631\u062A \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
+     u"\u0646\u0645\u0627\u06CC\u0634 \u062F\u0631 \u0645\u06CC\u0627\u06CC\u062F . \u0628\u0627 "
+     u"\u062A\u063A\u06CC\u06CC\u0631 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 "
+     u"\u0648 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 \u0631\u0648\u06CC "
+     u"\u062F\u06A9\u0645\u0647\u0654 \u062A\u0628\u062F\u06CC\u0644 \u062F\u0631 "
+     u"\u06A9\u0646\u0627\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634\u060C "
+     u"\u06A9\u0644\u0645\u0647\u0654 \u0641\u0627\u0631\u0633\u06CC "
+     u"\u062A\u063A\u06CC\u06CC\u0631 \u062E\u0648\u0627\u0647\u062F \u06A9\u0631\u062F . "
+     u"\u0627\u0632 \u0627\u06CC\u0646 \u0642\u0633\u0645\u062A "
+     u"\u0645\u06CC\u062A\u0648\u0627\u0646\u06CC\u062F \u0628\u0631\u0627\u06CC "
+     u"\u0627\u0641\u0632\u0648\u062F\u0646 \u06CC\u0627 \u06A9\u0627\u0633\u062A\u0646 "
+     u"\u062D\u0631\u0648\u0641 \u0628\u0647 \u06A9\u0644\u0645\u0627\u062A "
+     u"\u0627\u0633\u062A\u0641\u0627\u062F\u0647 \u06A9\u0646\u06CC\u062F .",
+     u"", nullptr},
+    {"1.1", u"alternativeWordsAdxRibbonDropDown",
+     u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646:",
+     u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646 ",
+     u"\u062F\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634 \u06A9\u0644\u0645\u0627\u062A "
+     u"\u0645\u0634\u0627\u0628\u0647 \u0628\u0627 \u06A9\u0644\u0645\u0647\u0654 "
+     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0646\u0634\u0627\u0646 "
+     u"\u062F\u0627\u062F\u0647 \u0634\u062F\u0647 \u0645\u06CC\u0634\u0648\u0646\u062F "
+     u".\u0627\u0646\u062A\u062E\u0627\u0628 \u0627\u0632 \u0628\u06CC\u0646 "
+     u"\u0622\u0646\u0647\u0627 \u0628\u0627\u0639\u062B  "
+     u"\u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646\u06CC \u06A9\u0644\u0645\u0647\u0654 "
+     u"\u0645\u0646\u062A\u062E\u0628 \u062E\u0648\u0627\u0647\u062F \u0634\u062F .",
+     u"", nullptr},
+    {"1.2", u"editLettersAdxRibbonButton",
+     u" \u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641                ",
+     u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062A\u06A9 \u062A\u06A9 \u062D\u0631\u0648\u0641  "
+     u"\u06A9\u0644\u0645\u0647 \u0648 \u0627\u0641\u0632\u0648\u062F\u0646 "
+     u"\u062D\u0631\u0648\u0641 \u0648 \u0646\u0634\u0627\u0646\u0647  \u0647\u0627 ",
+     u"\u0628\u0627 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 \u062F\u0631 "
+     u"\u0627\u06CC\u0646\u062C\u0627 \u067E\u0646\u062C\u0631\u0647 "
+     u"\u062C\u062F\u06CC\u062F\u06CC \u0628\u0627\u0632 \u062E\u0648\u0627\u0647\u062F "
+     u"\u0634\u062F \u06A9\u0647 \u062F\u0631\u0622\u0646 "
+     u"\u0645\u06CC\u062A\u0648\u0627\u0646\u06CC\u062F \u062D\u0631\u0648\u0641 "
+     u"\u06A9\u0644\u0645\u0647\u0654 \u0645\u0646\u062A\u062E\u0628 \u0631\u0627 \u0628\u0647 "
+     u"\u0635\u0648\u0631\u062A \u0645\u062C\u0632\u0627 \u062A\u063A\u06CC\u06CC\u0631 "
+     u"\u062F\u0647\u06CC\u062F. \u0647\u0645\u0686\u0646\u06CC\u0646 "
+     u"\u0645\u06CC\u062A\u0648\u0627\u0646\u06CC\u062F  \u062D\u0631\u0648\u0641 "
+     u"\u062C\u062F\u06CC\u062F \u0631\u0627 \u0628\u0647  \u06A9\u0644\u0645\u0647 "
+     u"\u0628\u06CC\u0641\u0632\u0627\u06CC\u06CC\u062F.",
+     u"", &TAddInModule::tolvirakRibbonTabControls1Controls1Click},
+    {"1.3", u"editLatinButton", u"  \u062A\u0628\u062F\u06CC\u0644",
+     u"\u0628\u0627 \u062A\u063A\u06CC\u06CC\u0631 \u062D\u0631\u0648\u0641 "
+     u"\u0644\u0627\u062A\u06CC\u0646 \u0648 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 "
+     u"\u0631\u0648\u06CC \u062F\u06A9\u0645\u0647\u0654 \u062A\u0628\u062F\u06CC\u0644 "
+     u"\u062F\u0631 \u06A9\u0646\u0627\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634\u060C "
+     u"\u06A9\u0644\u0645\u0647\u0654 \u0641\u0627\u0631\u0633\u06CC "
+     u"\u062A\u063A\u06CC\u06CC\u0631 \u062E\u0648\u0627\u0647\u062F \u06A9\u0631\u062F ",
+     u"", u"", nullptr},
+    {"2.0", u"typeInFarsiNumbersCheckbox",
+     u"\u0648\u0631\u0648\u062F \u0627\u0639\u062F\u0627\u062F  ",
+     u"\u0648\u0631\u0648\u062F \u0627\u0639\u062F\u0627\u062F \u0641\u0627\u0631\u0633\u06CC", u"",
+     u"", &TAddInModule::tolvirakRibbonTabControls2Controls0Click},
+    {"2.1", u"typeInFarsiSignsCheckbox",
+     u"\u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u0647\u0627",
+     u"\u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u0647\u0627\u06CC "
+     u"\u0641\u0627\u0631\u0633\u06CC",
+     u"", u"", &TAddInModule::tolvirakRibbonTabControls2Controls1Click},
+    {"2.2", u"adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67",
+     u"    \u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F        ",
+     u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F \u062F\u0631 "
+     u"\u0645\u062A\u0646  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
+     u"\u0641\u0627\u0631\u0633\u06CC ",
+     u"", u"", &TAddInModule::tolvirakRibbonTabControls2Controls2Click},
+    {"3.0", u"adxRibbonButton3003ADE46ACF4AB1A2AC79FB4D8999D3",
+     u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u062C\u0627\u0632\u06CC",
+     u"(Ctrl + Space) \u0627\u0641\u0632\u0648\u062F\u0646 \u0641\u0627\u0635\u0644\u0647\u0654 "
+     u"\u0645\u062C\u0627\u0632\u06CC \u0628\u0647 \u0645\u062A\u0646 \u0628\u0631\u0627\u06CC "
+     u"\u062C\u062F\u0627\u0633\u0627\u0632\u06CC \u0628\u062E\u0634\u0647\u0627\u06CC "
+     u"\u06A9\u0644\u0645\u0647",
+     u"\u062F\u0631 \u0645\u0648\u0627\u0631\u062F\u06CC \u06A9\u0647 \u062F\u0648 "
+     u"\u062D\u0631\u0641 \u0628\u0647 \u0647\u0645 "
+     u"\u0646\u0645\u06CC\u0686\u0633\u0628\u0646\u062F \u0648\u0644\u06CC "
+     u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u0631\u0626\u06CC "
+     u"\u0646\u062F\u0627\u0631\u0646\u062F \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
+     u"\u0645\u06CC\u0634\u0648\u062F. \u0645\u062B\u0644\u0627\u064B \u062F\u0631 "
+     u"\u06A9\u0644\u0645\u0647\u0654 \u00AB\u062E\u0627\u0646\u0647\u0647\u0627\u00BB.",
+     u"", &TAddInModule::tolvirakRibbonTabControls3Controls0Click},
+    {"3.1", u"adxExpressionRibbonGallery", u"\u0639\u0628\u0627\u0631\u062A",
+     u"\u0627\u0641\u0632\u0648\u062F\u0646 \u0628\u0631\u062E\u06CC \u0627\u0632 "
+     u"\u0639\u0628\u0627\u0631\u062A\u0647\u0627\u06CC "
+     u"\u067E\u0631\u06A9\u0627\u0631\u0628\u0631\u062F\u060C \u06A9\u0647 "
+     u"\u0646\u0648\u0634\u062A\u0646 \u0622\u0646\u0647\u0627 \u0628\u0627 "
+     u"\u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0622\u0633\u0627\u0646 "
+     u"\u0646\u06CC\u0633\u062A\u060C \u0628\u0647 \u0645\u062A\u0646",
+     u"", u"", &TAddInModule::tolvirakRibbonTabControls3Controls1Change},
+    {"4.0", u"adxRibbonButton05EB1B62192345D9945751FAAEC4410E",
+     u"\u0627\u0631\u0633\u0627\u0644 \u0646\u0627\u0645\u0647",
+     u"Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC "
+     u"\u062F\u0631 \u0628\u062F\u0646\u0647\u0654 \u0627\u06CC\u0645\u06CC\u0644  \u0628\u0647 "
+     u"\u0648\u0633\u06CC\u0644\u0647 \u0654 ",
+     u"", u"", &TAddInModule::tolvirakRibbonTabControls3Controls1Click},
+    {"4.1", u"adxRibbonButton93E808FDAF1B4C97BA15253A95D8665F",
+     u"\u0627\u0631\u0633\u0627\u0644 \u0628\u0647 \u0635\u0648\u0631\u062A "
+     u"\u067E\u06CC\u0648\u0633\u062A",
+     u" Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC "
+     u"\u0628\u0647 \u0635\u0648\u0631\u062A \u067E\u06CC\u0648\u0633\u062A \u0628\u0647 "
+     u"\u0648\u0633\u06CC\u0644\u0647\u0654  ",
+     u"", u"", &TAddInModule::tolvirakRibbonTabControls4Controls1Click},
+    {"5.0", u"adxRibbonButtonFE50E3BC4D3A40EA9BFD971AFA7D51FE", u"\u062E\u0637\u0627\u0637\u06CC",
+     u"\u062A\u0628\u062F\u06CC\u0644 \u0641\u0648\u0646\u062A \u0645\u062A\u0646 "
+     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
+     u"\u0646\u0633\u062A\u0639\u0644\u06CC\u0642 ",
+     u"", u"", &TAddInModule::tolvirakRibbonTabControls0Controls4Click},
+    {"6.0", u"adxRibbonButtonED0C20ED786E46FEA293FC7029499DAC",
+     u"\u0631\u0627\u0647\u0646\u0645\u0627",
+     u"\u0631\u0627\u0647\u0646\u0645\u0627\u06CC \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
+     u"\u0627\u0632 \u0628\u0631\u0646\u0627\u0645\u0647 ",
+     u"", u"", &TAddInModule::tolvirakRibbonTabControls4Controls3Click},
+    {"6.1", u"newVersionAvailableButton",
+     u"\u062F\u0631\u06CC\u0627\u0641\u062A \u0646\u06AF\u0627\u0631\u0634 "
+     u"\u062C\u062F\u06CC\u062F",
+     u"\u0646\u06AF\u0627\u0631\u0634 \u062C\u062F\u06CC\u062F\u06CC \u0627\u0632 "
+     u"\u0628\u0631\u0646\u0627\u0645\u0647 \u0622\u0645\u0627\u062F\u0647\u0654 "
+     u"\u062F\u0631\u06CC\u0627\u0641\u062A \u0627\u0633\u062A ",
+     u"", u"", &TAddInModule::tolvirakRibbonTabControls4Controls2Click},
+    {"6.2", u"adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A",
+     u"\u062F\u0631\u0628\u0627\u0631\u0647", u"", u"", u"",
+     &TAddInModule::tolvirakRibbonTabControls4Controls0Click},
+};
+
+struct TexpectedGroup {
+    std::u16string_view id;
+    std::u16string_view caption;
+};
+
+const TexpectedGroup expectedGroups[] = {
+    {u"adxRibbonGroup36E7EA4165DC4E3390031D0D453BB693", u"\u0645\u062A\u0646"},
+    {u"adxRibbonGroupD124E515253848C2A66AC6003A5B0C19",
+     u"\u062A\u0635\u062D\u06CC\u062D \u06A9\u0644\u0645\u0647"},
+    {u"adxRibbonGroupB3E19DFCDFCD458AB356786A81556DFA",
+     u"\u0627\u0639\u062F\u0627\u062F \u0648 \u0646\u0634\u0627\u0646\u0647\u0647\u0627\u06CC "
+     u"\u0641\u0627\u0631\u0633\u06CC"},
+    {u"adxRibbonGroup49E293D69A954FF1A4D07E585B2E14C3", u"\u0627\u0641\u0632\u0648\u062F\u0646"},
+    {u"adxRibbonGroupDD9F32C93EB74AF89481FE16E683BC46", u"\u0646\u0627\u0645\u0647"},
+    {u"adxRibbonGroup10B02E13553A42C288F37A6E42E1D3B7", u"\u062C\u0644\u0648\u0647"},
+    {u"adxRibbonGroupFFF3599BA0C34500ABC951F3BEA2893B", u"\u0628\u0631\u0646\u0627\u0645\u0647"},
+};
+
+struct TexpectedBarControl {
+    std::u16string_view caption;
+    std::u16string_view tooltipText;
+    bool temporary;
+    std::u16string_view officeTag;
+    int style;
+    TAddInModule::THandler handler;
+};
+
+const TexpectedBarControl expectedBar[] = {
+    {u"\u0622\u063A\u0627\u0632 \u062A\u0628\u062F\u06CC\u0644 "
+     u"\u062E\u0648\u062F\u06A9\u0627\u0631",
+     u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
+     u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
+     u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
+     u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
+     u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
+     true, u"{13040F47-12A5-4684-90C1-A61D7B7ED53F}", adxMsoButtonIconAndCaption,
+     &TAddInModule::adxCommandBar1Controls0Click},
+    {u"\u062A\u0628\u062F\u06CC\u0644  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
+     u"\u0641\u0627\u0631\u0633\u06CC ",
+     u"\u062A\u0628\u062F\u06CC\u0644 \u0645\u062A\u0646 \u0644\u0627\u062A\u06CC\u0646 "
+     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
+     u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC ",
+     true, u"{2FEDB08F-FE1C-4482-9229-6EF9C8680282}", adxMsoButtonCaption,
+     &TAddInModule::adxCommandBar1Controls1Click},
+    {u"", u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646 ", true,
+     u"{D0745A8A-3E6F-4CBD-9E6C-2CBAA06BEE69}", adxMsoButtonCaption,
+     &TAddInModule::oldWordCommandBarControls2Change},
+    {u" \u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641",
+     u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062A\u06A9 \u062A\u06A9 \u062D\u0631\u0648\u0641  "
+     u"\u06A9\u0644\u0645\u0647 \u0648 \u0627\u0641\u0632\u0648\u062F\u0646 "
+     u"\u062D\u0631\u0648\u0641 \u0648 \u0646\u0634\u0627\u0646\u0647  \u0647\u0627 ",
+     true, u"{DAD673F0-84AE-4C95-878A-2B9900A67377}", adxMsoButtonCaption,
+     &TAddInModule::oldWordCommandBarControls3Click},
+    {u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0686\u067E",
+     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
+     u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0686\u067E \u0628\u0647 "
+     u"\u0631\u0627\u0633\u062A\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
+     u"\u0645\u062A\u0646  \u0627\u0646\u06AF\u0644\u06CC\u0633\u06CC \u0648 "
+     u"\u062F\u06CC\u06AF\u0631 \u0632\u0628\u0627\u0646\u0647\u0627\u06CC "
+     u"\u0644\u0627\u062A\u06CC\u0646 ",
+     false, u"{84C1CE7C-B911-46C3-B4EC-E1EB809D5EE4}", adxMsoButtonIconAndCaption,
+     &TAddInModule::oldWordCommandBarControls5Click},
+    {u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0631\u0627\u0633\u062A",
+     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
+     u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
+     u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
+     u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC ",
+     false, u"{384C1EB4-BC73-4249-AF59-35D2E5224866}", adxMsoButtonIconAndCaption,
+     &TAddInModule::oldWordCommandBarControls4Click},
+    {u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F",
+     u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F \u062F\u0631 "
+     u"\u0645\u062A\u0646  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
+     u"\u0641\u0627\u0631\u0633\u06CC ",
+     false, u"{FD6C4817-5516-483C-8E57-FCDA17C2A36B}", adxMsoButtonCaption,
+     &TAddInModule::oldWordCommandBarControls6Click},
+    {u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u062C\u0627\u0632\u06CC",
+     u"\u0627\u0641\u0632\u0648\u062F\u0646 \u0641\u0627\u0635\u0644\u0647\u0654 "
+     u"\u0645\u062C\u0627\u0632\u06CC \u0628\u0647 \u0645\u062A\u0646 \u0628\u0631\u0627\u06CC "
+     u"\u062C\u062F\u0627\u0633\u0627\u0632\u06CC \u0628\u062E\u0634\u0647\u0627\u06CC "
+     u"\u06A9\u0644\u0645\u0647",
+     false, u"{6F0F9340-2C02-4D8E-85ED-9B30A25A4A6D}", adxMsoButtonCaption,
+     &TAddInModule::oldWordCommandBarControls7Click},
+    {u"\u0627\u0631\u0633\u0627\u0644 \u0646\u0627\u0645\u0647",
+     u"Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC "
+     u"\u062F\u0631 \u0628\u062F\u0646\u0647\u0654 \u0627\u06CC\u0645\u06CC\u0644  \u0628\u0647 "
+     u"\u0648\u0633\u06CC\u0644\u0647 \u0654 ",
+     false, u"{371A0E20-F837-4A81-BE01-57313AA19E5D}", adxMsoButtonCaption,
+     &TAddInModule::oldWordCommandBarControls8Click},
+    {u"\u0627\u0631\u0633\u0627\u0644 \u0628\u0647 \u0635\u0648\u0631\u062A "
+     u"\u067E\u06CC\u0648\u0633\u062A",
+     u" Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC "
+     u"\u0628\u0647 \u0635\u0648\u0631\u062A \u067E\u06CC\u0648\u0633\u062A \u0628\u0647 "
+     u"\u0648\u0633\u06CC\u0644\u0647\u0654  ",
+     false, u"{76B6C430-2B71-48DD-B71A-95B156B74D10}", adxMsoButtonCaption,
+     &TAddInModule::oldWordCommandBarControls9Click},
+    {u"\u062E\u0637\u0627\u0637\u06CC",
+     u"\u062A\u0628\u062F\u06CC\u0644 \u0641\u0648\u0646\u062A \u0645\u062A\u0646 "
+     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
+     u"\u0646\u0633\u062A\u0639\u0644\u06CC\u0642 ",
+     false, u"{1102A0EE-447B-453B-9653-E4F4337CF46B}", adxMsoButtonCaption,
+     &TAddInModule::oldWordCommandBarControls10Click},
+    {u"\u0631\u0627\u0647\u0646\u0645\u0627",
+     u"\u0631\u0627\u0647\u0646\u0645\u0627\u06CC \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
+     u"\u0627\u0632 \u0628\u0631\u0646\u0627\u0645\u0647 ",
+     false, u"{4CE05B57-6031-4090-B3ED-8B7EFBA9EA8F}", adxMsoButtonCaption,
+     &TAddInModule::oldWordCommandBarControls12Click},
+    {u"\u062F\u0631\u0628\u0627\u0631\u0647", u"", false, u"{23598FCA-BFA3-46C7-B86E-822C940D4795}",
+     adxMsoButtonCaption, &TAddInModule::oldWordCommandBarControls13Click},
+};
+
+constexpr std::u16string_view barName = u"\u062A\u0644\u0648\u06CC\u0631\u06A9";
+constexpr std::u16string_view menuCaption =
+    u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641...";
+constexpr std::u16string_view menuTag = u"{600FC1BE-7DC1-45A1-BC85-3483FE52E6DE}";
+constexpr std::u16string_view salamInPersian = u"\u0633\u0644\u0627\u0645";
+constexpr std::u16string_view errorBoxStart =
+    u"tolvirak error: the add-in has fired an exception.\r\n";
+constexpr int keyT = 0x54;
+
+// The add-in module as the library makes it, in the stand-in Word.
+class AddInModule : public ::testing::Test {
+protected:
+    AddInModule() {
+        library.write("combined.txt", combinedFileOf({{u"salam", std::u16string(salamInPersian)}}));
+        library.write("hash.txt", "");
+        system.library = library.path() / "Tolvirak_for_office.dll";
+        system.temporary = temporary.path();
+        start(std::make_shared<TwordSim>());
+    }
+    ~AddInModule() override { host.reset(); }
+
+    // Word starts (again); the add-in is not yet connected.
+    void start(std::shared_ptr<TwordSim> started, std::u16string version = u"16.0") {
+        host.reset();
+        word = std::move(started);
+        word->setVersion(std::move(version));
+        word->setAnsiCodePage(1256);
+        host = std::make_unique<TwordSimAddinHost>(word, [this] {
+            auto made = createAddInModule(
+                {&toolkit, TTolvirakPlatform{files, system, word->keyboardLayouts(), shell, outlook,
+                                             u"http://127.0.0.1:9/download/kqzversion.php", 1256}});
+            if (onMade) onMade(*made);
+            return made;
+        });
+    }
+    TAddInModule& module() { return dynamic_cast<TAddInModule&>(*host->module()); }
+    template <class Tcontrol> Tcontrol& control(std::u16string_view id) {
+        return dynamic_cast<Tcontrol&>(*module().FindRibbonControl(id));
+    }
+    TadxCommandBarButton& barButton(int index) {
+        return dynamic_cast<TadxCommandBarButton&>(*module().oldWordCommandBar->Controls(index));
+    }
+    void newDocument(std::u16string_view text, int start, int end) {
+        word->newDocument(text);
+        word->userSelect(start, end);
+    }
+    std::u16string text() { return word->activeDocument().text(); }
+    std::vector<std::string> directionCalls() {
+        std::vector<std::string> calls;
+        for (const auto& call : word->callLog()) {
+            if (call.find("Rtl") != std::string::npos || call.find("Ltr") != std::string::npos) {
+                calls.push_back(call);
+            }
+        }
+        return calls;
+    }
+    void pressCtrlT() {
+        word->pressKey(wordsim::TkeyStroke{keyT, false, true, false, false});
+        loop.runPostedMessages();
+    }
+
+    TmanualEventLoop loop;
+    TcurrentEventLoop currentLoop{loop};
+    TheadlessToolkit toolkit;
+    TtemporaryFolder library;
+    TtemporaryFolder appData;
+    TtemporaryFolder temporary;
+    TtestFileSystem files{appData.path()};
+    TtestSystemServices system;
+    TrecordingShellOpener shell;
+    ToutlookSim outlook;
+    std::shared_ptr<TwordSim> word;
+    std::function<void(TadxCOMAddInModule&)> onMade;
+    std::unique_ptr<TwordSimAddinHost> host;
+};
+
+TEST_F(AddInModule, SettingsAndComponentsInDeclarationOrder) {
+    host->connect();
+    auto& made = module();
+    EXPECT_EQ(made.AddInName(), u"tolvirak");
+    EXPECT_TRUE(made.RegisterForAllUsers());
+    EXPECT_EQ(made.SupportedApps(), adxWord);
+    EXPECT_TRUE(made.HandleShortcuts());
+    EXPECT_EQ(made.LoadBehavior(), 3);
+    EXPECT_EQ(made.Description(), u"");
+    EXPECT_TRUE(made.TaskPanes().empty());
+    const std::vector<TComponent*> declared{made.oldWordCommandBar,    made.adxWordAppEvents1,
+                                            made.tolvirakRibbonTab,    made.correctionContextMenu,
+                                            made.adxKeyboardShortcut1, made.ImageList};
+    std::vector<TComponent*> owned;
+    for (int i = 0; i < made.ComponentCount(); ++i) {
+        if (std::find(declared.begin(), declared.end(), made.Components(i)) != declared.end()) {
+            owned.push_back(made.Components(i));
+        }
+    }
+    EXPECT_EQ(owned, declared);
+    EXPECT_EQ(made.adxKeyboardShortcut1->ShortcutText(), u"Ctrl+T");
+    EXPECT_EQ(made.handlerOf(*made.adxKeyboardShortcut1),
+              &TAddInModule::adxKeyboardShortcut1Action);
+    EXPECT_EQ(tolvirakForWord, made.reachableController());
+    ASSERT_NE(tolvirakForWord, nullptr);
+}
+
+TEST_F(AddInModule, RibbonTabHoldsEveryControlAsTheUsersKnowIt) {
+    host->connect();
+    const auto& tab = *module().tolvirakRibbonTab;
+    EXPECT_EQ(tab.Id(), u"adxRibbonTabCEAFF59453F9426A8B4FC09AFD8937BF");
+    EXPECT_EQ(tab.Caption(), barName);
+    EXPECT_EQ(tab.Ribbons(), msrWordDocument);
+    EXPECT_EQ(tab.Images(), module().ImageList);
+    ASSERT_EQ(tab.Groups().size(), std::size(expectedGroups));
+    std::size_t controls = 0;
+    for (std::size_t g = 0; g < tab.Groups().size(); ++g) {
+        EXPECT_EQ(tab.Groups()[g].Id, expectedGroups[g].id);
+        EXPECT_EQ(tab.Groups()[g].Caption, expectedGroups[g].caption);
+        controls += tab.Groups()[g].Controls.size();
+    }
+    EXPECT_EQ(controls, std::size(expectedRibbon));
+    for (const auto& expected : expectedRibbon) {
+        SCOPED_TRACE(expected.place);
+        const int group = expected.place[0] - '0';
+        const int position = expected.place[2] - '0';
+        const auto& inGroup = tab.Groups().at(group).Controls;
+        ASSERT_LT(position, static_cast<int>(inGroup.size()));
+        const TadxRibbonControl& made = *inGroup[position];
+        EXPECT_EQ(module().FindRibbonControl(expected.id), &made);
+        EXPECT_EQ(made.Caption(), expected.caption);
+        EXPECT_EQ(made.ScreenTip(), expected.screenTip);
+        EXPECT_EQ(made.SuperTip(), expected.superTip);
+        EXPECT_EQ(made.Description(), expected.description);
+        EXPECT_EQ(module().handlerOf(made), expected.handler);
+    }
+}
+
+TEST_F(AddInModule, CommandBarAndContextMenuHoldTheirControlsInOrder) {
+    host->connect();
+    const auto& bar = *module().oldWordCommandBar;
+    EXPECT_EQ(bar.CommandBarName(), barName);
+    EXPECT_EQ(bar.Protection(), adxMsoBarNoChangeDock);
+    ASSERT_EQ(bar.ControlCount(), static_cast<int>(std::size(expectedBar)));
+    for (int i = 0; i < bar.ControlCount(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& expected = expectedBar[i];
+        const TadxCommandBarControl& made = *bar.Controls(i);
+        EXPECT_EQ(made.Caption(), expected.caption);
+        EXPECT_EQ(made.TooltipText(), expected.tooltipText);
+        EXPECT_EQ(made.Temporary(), expected.temporary);
+        EXPECT_EQ(made.OfficeTag(), expected.officeTag);
+        EXPECT_EQ(module().handlerOf(made), expected.handler);
+        if (const auto* button = dynamic_cast<const TadxCommandBarButton*>(&made)) {
+            EXPECT_EQ(button->Style(), expected.style);
+            const bool ownGlyph = expected.style == adxMsoButtonIconAndCaption;
+            EXPECT_EQ(button->Glyph().Width, ownGlyph ? 16 : 0);
+            EXPECT_EQ(button->Glyph().Height, ownGlyph ? 16 : 0);
+        } else {
+            EXPECT_EQ(i, 2) << "only control 2 is a list";
+            EXPECT_EQ(dynamic_cast<const TadxCommandBarDropDownList&>(made).Items(),
+                      (std::vector<std::u16string>{u"one", u"two three"}));
+        }
+    }
+    const auto& menu = *module().correctionContextMenu;
+    EXPECT_EQ(menu.CommandBarName(), u"Text");
+    ASSERT_EQ(menu.ControlCount(), 1);
+    EXPECT_EQ(menu.Controls(0)->Caption(), menuCaption);
+    EXPECT_TRUE(menu.Controls(0)->Temporary());
+    EXPECT_EQ(menu.Controls(0)->OfficeTag(), menuTag);
+    EXPECT_EQ(module().handlerOf(*menu.Controls(0)),
+              &TAddInModule::correctionContextMenuControls0Click);
+}
+
+TEST_F(AddInModule, StateAtStart) {
+    host->connect();
+    EXPECT_FALSE(control<TadxRibbonEditBox>(u"editLatinAdxRibbonEdit").Enabled());
+    EXPECT_FALSE(control<TadxRibbonDropDown>(u"alternativeWordsAdxRibbonDropDown").Enabled());
+    EXPECT_FALSE(control<TadxRibbonButton>(u"editLatinButton").Enabled());
+    EXPECT_FALSE(control<TadxRibbonButton>(u"newVersionAvailableButton").Visible());
+    EXPECT_FALSE(control<TadxRibbonCheckBox>(u"typeInFarsiNumbersCheckbox").Pressed());
+    EXPECT_FALSE(control<TadxRibbonCheckBox>(u"typeInFarsiSignsCheckbox").Pressed());
+    const auto& toggle = control<TadxRibbonButton>(u"automaticConversionRibbonButton");
+    EXPECT_EQ(toggle.ImageIndex(), 0);
+    EXPECT_EQ(toggle.Caption(), startAutomaticConversionCaption);
+    EXPECT_EQ(toggle.Size(), TadxRibbonControlSize::csLarge);
+
+    const auto& edit = control<TadxRibbonEditBox>(u"editLatinAdxRibbonEdit");
+    EXPECT_FALSE(edit.ShowCaption());
+    EXPECT_EQ(edit.MaxLength(), -1);
+    EXPECT_EQ(edit.SizeString(), u"aaaaaaaaaaaaaa..");
+    const auto& list = control<TadxRibbonDropDown>(u"alternativeWordsAdxRibbonDropDown");
+    EXPECT_FALSE(list.ShowCaption());
+    EXPECT_EQ(list.SelectedItemIndex(), 0);
+    EXPECT_EQ(list.Items().all(),
+              (std::vector<TadxRibbonItem>{
+                  {u"adxRibbonItem43B587C2B6B647FEA99D8A76FA17B650", u""},
+                  {u"adxRibbonItemF8EF309C73F74B32BA0AE25F7E58D10B", u"adxRibbonItem2"},
+                  {u"adxRibbonItemA00D389275314A0DBE07777E615FDC8E", u"adxRibbonItem3"}}));
+    const auto& gallery = control<TadxRibbonGallery>(u"adxExpressionRibbonGallery");
+    EXPECT_EQ(gallery.Rows(), 3);
+    EXPECT_EQ(gallery.Items().all(),
+              (std::vector<TadxRibbonItem>{
+                  {u"adxRibbonItem0C4E6C575CDA40C98C0F9D1607DA3936",
+                   u"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 "
+                   u"\u0627\u0644\u0631\u062D\u0645\u0646 \u0627\u0644\u0631\u062D\u064A\u0645"},
+                  {u"adxRibbonItemB960D7A1E73C45EB87D7CB165EA75C9F",
+                   u"\u0628\u0633\u0645 \u062A\u0639\u0627\u0644\u06CC"},
+                  {u"adxRibbonItem49189839AFBD4B3A8DD0CEB9A729FF2A",
+                   u"\u0627\u0646\u0634\u0627 \u0627\u0644\u0644\u0647"}}));
+
+    // Pictures: the list's eight, and the own glyphs of the direction buttons.
+    const auto& images = *module().ImageList;
+    ASSERT_EQ(images.Count(), 8);
+    for (int i = 0; i < images.Count(); ++i) {
+        EXPECT_EQ(images.Picture(i).Width, 32);
+        EXPECT_EQ(images.Picture(i).Height, 32);
+    }
+    const struct {
+        std::u16string_view id;
+        int image;
+        bool large;
+    } pictures[] = {{u"adxRibbonButton05EB1B62192345D9945751FAAEC4410E", 2, true},
+                    {u"adxRibbonButton93E808FDAF1B4C97BA15253A95D8665F", 1, true},
+                    {u"adxRibbonButtonFE50E3BC4D3A40EA9BFD971AFA7D51FE", 3, true},
+                    {u"adxRibbonButtonED0C20ED786E46FEA293FC7029499DAC", 7, true},
+                    {u"newVersionAvailableButton", 5, true},
+                    {u"adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A", -1, false}};
+    for (const auto& picture : pictures) {
+        const auto& made = *module().FindRibbonControl(picture.id);
+        EXPECT_EQ(made.ImageIndex(), picture.image);
+        EXPECT_EQ(made.Size() == TadxRibbonControlSize::csLarge, picture.large);
+    }
+    for (const auto id : {u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12",
+                          u"adxRibbonButton728477D5D91840E294EA0F6254CF6D92"}) {
+        EXPECT_EQ(module().FindRibbonControl(id)->Glyph().Width, 16);
+        EXPECT_EQ(module().FindRibbonControl(id)->Glyph().Height, 16);
+    }
+}
+
+// A minimal reader of the ribbon description: checks that it is well-formed
+// XML (one root, nested elements, quoted attributes without '<' and with
+// known entities only) and gathers every element with its attributes.
+struct Telement {
+    std::u16string name;
+    std::vector<std::pair<std::u16string, std::u16string>> attributes;
+    std::u16string attribute(std::u16string_view key) const {
+        for (const auto& [name, value] : attributes) {
+            if (name == key) return value;
+        }
+        return {};
+    }
+};
+
+bool isNameUnit(char16_t unit) {
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
+           (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u':' || unit == u'-';
+}
+
+std::vector<Telement> readWellFormed(const std::u16string& xml) {
+    std::vector<Telement> elements;
+    std::vector<std::u16string> open;
+    std::size_t at = 0;
+    int roots = 0;
+    const auto fail = [&](const char* why) {
+        ADD_FAILURE() << why << " at " << at;
+        return std::vector<Telement>{};
+    };
+    const auto name = [&] {
+        const std::size_t start = at;
+        while (at < xml.size() && isNameUnit(xml[at]))
+            ++at;
+        return xml.substr(start, at - start);
+    };
+    while (at < xml.size()) {
+        if (xml[at] != u'<') {
+            if (open.empty()) return fail("text outside the root");
+            ++at;
+            continue;
+        }
+        ++at;
+        if (at < xml.size() && xml[at] == u'/') {
+            ++at;
+            const auto closing = name();
+            if (open.empty() || open.back() != closing || at >= xml.size() || xml[at] != u'>') {
+                return fail("an end tag that closes no open element");
+            }
+            open.pop_back();
+            ++at;
+            continue;
+        }
+        Telement element{name(), {}};
+        if (element.name.empty()) return fail("an element without a name");
+        if (open.empty() && ++roots > 1) return fail("a second root");
+        for (;;) {
+            while (at < xml.size() && xml[at] == u' ')
+                ++at;
+            if (at >= xml.size()) return fail("an unclosed tag");
+            if (xml[at] == u'>' || xml.compare(at, 2, u"/>") == 0) break;
+            auto key = name();
+            if (key.empty() || xml.compare(at, 2, u"=\"") != 0) return fail("a bad attribute");
+            at += 2;
+            std::u16string value;
+            while (at < xml.size() && xml[at] != u'"') {
+                if (xml[at] == u'<') return fail("'<' in an attribute");
+                if (xml[at] == u'&') {
+                    static const std::pair<std::u16string_view, char16_t> entities[] = {
+                        {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}};
+                    const auto known = std::find_if(
+                        std::begin(entities), std::end(entities), [&](const auto& entity) {
+                            return xml.compare(at, entity.first.size(), entity.first) == 0;
+                        });
+                    if (known == std::end(entities)) return fail("an unknown entity");
+                    value += known->second;
+                    at += known->first.size();
+                    continue;
+                }
+                value += xml[at++];
+            }
+            if (at >= xml.size()) return fail("an unclosed attribute");
+            ++at;
+            if (element.attribute(key).size() ||
+                std::any_of(element.attributes.begin(), element.attributes.end(),
+                            [&](const auto& a) { return a.first == key; })) {
+                return fail("an attribute given twice");
+            }
+            element.attributes.emplace_back(std::move(key), std::move(value));
+        }
+        if (xml[at] == u'>') {
+            open.push_back(element.name);
+            ++at;
+        } else {
+            at += 2;
+        }
+        elements.push_back(std::move(element));
+    }
+    if (!open.empty()) return fail("elements left open");
+    return elements;
+}
+
+TEST_F(AddInModule, RibbonDescriptionIsWellFormedAndNamesEveryControl) {
+    const auto elements = readWellFormed(ribbonDescriptionXml());
+    ASSERT_FALSE(elements.empty());
+    EXPECT_EQ(elements[0].name, u"customUI");
+    const auto find = [&](std::u16string_view id) -> const Telement* {
+        for (const auto& element : elements) {
+            if (element.attribute(u"id") == id) return &element;
+        }
+        return nullptr;
+    };
+    for (const auto& group : expectedGroups) {
+        const auto* element = find(group.id);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->attribute(u"label"), group.caption);
+    }
+    for (const auto& expected : expectedRibbon) {
+        SCOPED_TRACE(expected.place);
+        const auto* element = find(expected.id);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->attribute(u"getLabel"), u"ribbonGetLabel");
+        EXPECT_EQ(element->attribute(u"screentip"), expected.screenTip);
+        EXPECT_EQ(element->attribute(u"supertip"), expected.superTip);
+        const bool edit = element->name == u"editBox";
+        EXPECT_FALSE(element->attribute(edit ? u"onChange" : u"onAction").empty());
+        if (element->name == u"checkBox") {
+            EXPECT_EQ(element->attribute(u"getPressed"), u"ribbonGetPressed");
+        }
+    }
+    EXPECT_EQ(find(u"adxExpressionRibbonGallery")->attribute(u"rows"), u"3");
+    EXPECT_EQ(find(u"editLatinAdxRibbonEdit")->attribute(u"showLabel"), u"false");
+}
+
+TEST_F(AddInModule, WordWithTheRibbonShowsOnlyTheTab) {
+    host->connect();
+    EXPECT_TRUE(module().WordHasRibbon());
+    EXPECT_EQ(host->ribbonDescription(), ribbonDescriptionXml());
+    EXPECT_EQ(word->commandBar(barName), nullptr);
+    EXPECT_EQ(word->commandBar(u"Text")->controls.size(), 3u) << "Word's own entries only";
+    // The components are there all the same; the controller writes control 0.
+    EXPECT_EQ(module().oldWordCommandBar->ControlCount(), 13);
+    control<TadxRibbonButton>(u"automaticConversionRibbonButton").userClicks();
+    EXPECT_EQ(barButton(0).Caption(), stopAutomaticConversionCaption);
+    EXPECT_EQ(barButton(0).WordControl(), nullptr);
+}
+
+TEST_F(AddInModule, WordWithoutTheRibbonGetsTheCommandBarAndTheMenuEntry) {
+    start(std::make_shared<TwordSim>(), u"11.0");
+    host->connect();
+    EXPECT_FALSE(module().WordHasRibbon());
+    EXPECT_EQ(host->ribbonDescription(), u"") << "Word 11 asks for no ribbon";
+    const auto* bar = word->commandBar(barName);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->protection, msoBarNoChangeDock);
+    ASSERT_EQ(bar->controls.size(), std::size(expectedBar));
+    for (std::size_t i = 0; i < bar->controls.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& made = *bar->controls[i];
+        EXPECT_EQ(made.tag, expectedBar[i].officeTag);
+        EXPECT_EQ(made.caption, expectedBar[i].caption);
+        EXPECT_EQ(made.tooltipText, expectedBar[i].tooltipText);
+        EXPECT_EQ(made.temporary, expectedBar[i].temporary);
+        if (i == 2) {
+            EXPECT_EQ(made.type, msoControlDropdown);
+        } else {
+            EXPECT_EQ(made.style, expectedBar[i].style);
+            EXPECT_EQ(made.pictureWidth, expectedBar[i].style == msoButtonIconAndCaption ? 16 : 0);
+        }
+    }
+    const auto& menu = word->commandBar(u"Text")->controls;
+    ASSERT_EQ(menu.size(), 4u);
+    EXPECT_EQ(menu[3]->tag, menuTag);
+    EXPECT_EQ(menu[3]->caption, menuCaption);
+    EXPECT_TRUE(menu[3]->temporary);
+
+    // The controller's caption of control 0 and its list reach Word's controls.
+    newDocument(u"salam", 0, 5);
+    ASSERT_TRUE(word->userClicksControl(barName, expectedBar[0].officeTag));
+    EXPECT_TRUE(tolvirakForWord->automaticConversion());
+    EXPECT_EQ(bar->controls[0]->caption, stopAutomaticConversionCaption);
+
+    host->disconnect();
+    EXPECT_EQ(word->commandBar(barName)->controls.size(), 9u) << "the temporary ones go";
+    EXPECT_EQ(word->commandBar(u"Text")->controls.size(), 3u);
+}
+
+TEST_F(AddInModule, TwoStartsOfWordAddNoSecondCopy) {
+    start(std::make_shared<TwordSim>(), u"11.0");
+    host->connect();
+    host->disconnect();
+    const auto kept = word->keptCommandBars();
+    start(std::make_shared<TwordSim>(kept), u"11.0");
+    ASSERT_EQ(word->commandBar(barName)->controls.size(), 9u) << "kept from the last start";
+    host->connect();
+    const auto& controls = word->commandBar(barName)->controls;
+    ASSERT_EQ(controls.size(), std::size(expectedBar));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_EQ(controls[i]->tag, expectedBar[i].officeTag) << i;
+    }
+    EXPECT_EQ(word->commandBar(u"Text")->controls.size(), 4u);
+    // A click on a control kept from the last start reaches this start's module.
+    newDocument(u"salam", 0, 5);
+    word->clearCallLog();
+    ASSERT_TRUE(word->userClicksControl(barName, expectedBar[5].officeTag));
+    EXPECT_EQ(directionCalls(),
+              (std::vector<std::string>{"Selection.RtlPara", "Selection.RtlRun"}));
+}
+
+// Each command runs its operation, from the ribbon and from the bar.
+TEST_F(AddInModule, HandlersRunTheirOperations) {
+    host->connect();
+    struct Tcase {
+        const char* what;
+        std::function<void()> click;
+        std::u16string document;
+        int start;
+        int end;
+        std::u16string after;
+    };
+    const auto ribbon = [this](std::u16string_view id) {
+        return [this, id] { control<TadxRibbonButton>(id).userClicks(); };
+    };
+    const auto bar = [this](int index) { return [this, index] { barButton(index).userClicks(); }; };
+    const std::u16string persian = std::u16string(salamInPersian);
+    const Tcase cases[] = {
+        {"convert from the ribbon", ribbon(u"adxRibbonButton6C01912FD58440A1A25A7CDE30F3808E"),
+         u"salam", 0, 5, persian + u"\r"},
+        {"convert from the bar", bar(1), u"salam", 0, 5, persian + u"\r"},
+        {"digits from the ribbon", ribbon(u"adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67"),
+         u"12", 0, 2, u"\u06F1\u06F2\r"},
+        {"digits from the bar", bar(6), u"12", 0, 2, u"\u06F1\u06F2\r"},
+        {"virtual space from the ribbon",
+         ribbon(u"adxRibbonButton3003ADE46ACF4AB1A2AC79FB4D8999D3"), u"ab", 1, 1, u"a\u200Cb\r"},
+        {"virtual space from the bar", bar(7), u"ab", 1, 1, u"a\u200Cb\r"},
+        {"expression from the gallery",
+         [this] { control<TadxRibbonGallery>(u"adxExpressionRibbonGallery").userPicks(2); }, u"", 0,
+         0, u"\u0627\u0646\u0634\u0627 \u0627\u0644\u0644\u0647\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        newDocument(c.document, c.start, c.end);
+        c.click();
+        EXPECT_EQ(text(), c.after);
+    }
+    EXPECT_TRUE(module().shownErrorBoxes().empty());
+
+    // The direction commands, with the bar's crossed handler names.
+    const struct {
+        const char* what;
+        std::function<void()> click;
+        const char* paragraph;
+        const char* run;
+    } directions[] = {
+        {"ribbon 0.2", ribbon(u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12"),
+         "Selection.RtlPara", "Selection.RtlRun"},
+        {"ribbon 0.3", ribbon(u"adxRibbonButton728477D5D91840E294EA0F6254CF6D92"),
+         "Selection.LtrPara", "Selection.LtrRun"},
+        {"bar 4", bar(4), "Selection.LtrPara", "Selection.LtrRun"},
+        {"bar 5", bar(5), "Selection.RtlPara", "Selection.RtlRun"},
+    };
+    for (const auto& d : directions) {
+        SCOPED_TRACE(d.what);
+        newDocument(u"salam", 0, 5);
+        word->clearCallLog();
+        d.click();
+        EXPECT_EQ(directionCalls(), (std::vector<std::string>{d.paragraph, d.run}));
+    }
+    EXPECT_EQ(module().handlerOf(barButton(4)), &TAddInModule::oldWordCommandBarControls5Click);
+
+    // The switch, the check boxes and the dialogs.
+    EXPECT_FALSE(tolvirakForWord->automaticConversion());
+    bar(0)();
+    EXPECT_TRUE(tolvirakForWord->automaticConversion());
+    ribbon(u"automaticConversionRibbonButton")();
+    EXPECT_FALSE(tolvirakForWord->automaticConversion());
+    EXPECT_TRUE(control<TadxRibbonCheckBox>(u"typeInFarsiNumbersCheckbox").userClicks());
+    EXPECT_TRUE(tolvirakForWord->farsiNumbers()) << "the first click passes True";
+    EXPECT_TRUE(control<TadxRibbonCheckBox>(u"typeInFarsiSignsCheckbox").userClicks());
+    EXPECT_TRUE(tolvirakForWord->farsiSigns());
+    toolkit.addModalUser(TscriptedUser().closeWindow());
+    ribbon(u"adxRibbonButtonED0C20ED786E46FEA293FC7029499DAC")();
+    toolkit.addModalUser(TscriptedUser().closeWindow());
+    bar(11)();
+    EXPECT_EQ(toolkit.navigations().size(), 2u) << "the help page, twice";
+    toolkit.addModalUser(TscriptedUser().click("Button1"));
+    ribbon(u"adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A")();
+    toolkit.addModalUser(TscriptedUser().click("Button1"));
+    bar(12)();
+    EXPECT_EQ(toolkit.modalUsersLeft(), 0u);
+    EXPECT_EQ(toolkit.shownForms().size(), 4u);
+    EXPECT_TRUE(module().shownErrorBoxes().empty());
+}
+
+TEST_F(AddInModule, CtrlTConvertsTheWholeStoryWithoutTheKeyHandler) {
+    host->connect();
+    newDocument(u"salam salam", 3, 3);
+    tolvirakForWord->toggleAutomaticConversion(); // every other key records its place
+    pressCtrlT();
+    EXPECT_EQ(text().find(u"salam"), std::u16string::npos) << encodeUtf8(text());
+    EXPECT_NE(text().find(salamInPersian), std::u16string::npos);
+    EXPECT_EQ(tolvirakForWord->recordedSpaceDownStart(), -1) << "no key reached handleKeyDown";
+    // Any other key goes to the key handler, which records where it was typed.
+    word->userSelect(0, 0);
+    word->typeText(u"a");
+    EXPECT_EQ(tolvirakForWord->recordedSpaceDownStart(), 0);
+}
+
+TEST_F(AddInModule, EditLatinButtonDoesNothing) {
+    host->connect();
+    auto& button = control<TadxRibbonButton>(u"editLatinButton");
+    button.setEnabled(true);
+    newDocument(u"salam", 0, 5);
+    word->clearCallLog();
+    EXPECT_FALSE(button.userClicks()) << "no handler runs";
+    EXPECT_TRUE(word->callLog().empty());
+}
+
+TEST_F(AddInModule, FailuresOfHandlersGoToTheErrorBox) {
+    start(std::make_shared<TwordSim>(), u"11.0");
+    host->connect();
+    newDocument(u"salam", 0, 5);
+    word->clearCallLog();
+    word->refuseCalls("Selection.RtlPara");
+    control<TadxRibbonButton>(u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12").userClicks();
+    ASSERT_EQ(module().shownErrorBoxes().size(), 1u);
+    EXPECT_EQ(module().shownErrorBoxes()[0],
+              std::u16string(errorBoxStart) + u"Word refused Selection.RtlPara: the call failed");
+    EXPECT_EQ(directionCalls(), std::vector<std::string>{"Selection.RtlPara"}) << "no RtlRun";
+
+    // The context-menu click, the shortcut's action and Word's event too.
+    word->acceptAllCalls();
+    word->refuseCalls("Application.Selection");
+    EXPECT_TRUE(word->userClicksControl(u"Text", menuTag));
+    pressCtrlT();
+    EXPECT_EQ(module().shownErrorBoxes().size(), 3u);
+    for (const auto& shown : module().shownErrorBoxes()) {
+        EXPECT_EQ(shown.rfind(errorBoxStart, 0), 0u);
+    }
+    word->acceptAllCalls();
+    module().adxWordAppEvents1->OnWindowSelectionChange = [](TObject*, const auto&) {
+        throw std::runtime_error("selection event failed");
+    };
+    word->userSelect(1, 2);
+    EXPECT_EQ(module().shownErrorBoxes().back(),
+              std::u16string(errorBoxStart) + u"selection event failed");
+
+    // The key handler's failure is dropped and the key goes on to Word.
+    word->userSelect(0, 0);
+    tolvirakForWord->toggleAutomaticConversion();
+    const auto boxes = module().shownErrorBoxes().size();
+    word->refuseCalls("Selection.Start");
+    word->typeText(u"k");
+    word->acceptAllCalls();
+    EXPECT_EQ(module().shownErrorBoxes().size(), boxes);
+    EXPECT_EQ(text(), u"ksalam\r");
+}
+
+TEST_F(AddInModule, SelectionChangeStartsTheCorrectionTimer) {
+    host->connect();
+    newDocument(u"salam", 0, 0);
+    const auto before = loop.runningTimers();
+    word->userSelect(1, 1);
+    EXPECT_EQ(loop.runningTimers(), before + 1);
+}
+
+TEST_F(AddInModule, OnCreateRunsBeforeWordIsStored) {
+    bool connectedDuringCreation = true;
+    onMade = [&](TadxCOMAddInModule& made) {
+        const auto create = made.OnCreate;
+        made.OnCreate = [&made, &connectedDuringCreation, create](TObject* sender) {
+            connectedDuringCreation = made.WordApp() != nullptr;
+            create(sender);
+        };
+    };
+    host->connect();
+    EXPECT_FALSE(connectedDuringCreation);
+    EXPECT_NE(tolvirakForWord, nullptr);
+}
+
+TEST_F(AddInModule, AFailingCreationLeavesEveryHandlerIdle) {
+    std::filesystem::remove(library.path() / "hash.txt");
+    host->connect();
+    ASSERT_EQ(module().shownErrorBoxes().size(), 1u);
+    EXPECT_NE(module().shownErrorBoxes()[0].find(u"hash.txt"), std::u16string::npos);
+    EXPECT_EQ(module().shownErrorBoxes()[0].rfind(errorBoxStart, 0), std::u16string::npos)
+        << "the standard box shows the bare message";
+    EXPECT_EQ(tolvirakForWord, nullptr);
+    EXPECT_NE(module().FindRibbonControl(u"automaticConversionRibbonButton"), nullptr);
+    newDocument(u"salam", 0, 5);
+    word->clearCallLog();
+    control<TadxRibbonButton>(u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12").userClicks();
+    control<TadxRibbonButton>(u"automaticConversionRibbonButton").userClicks();
+    pressCtrlT();
+    EXPECT_TRUE(directionCalls().empty());
+    EXPECT_EQ(text(), u"salam\r");
+    EXPECT_EQ(module().shownErrorBoxes().size(), 1u);
+    word->typeText(u" ");
+    EXPECT_EQ(text(), u" \r") << "the key went on to Word";
+}
+
+// A controller whose module was freed must never run again.
+TEST_F(AddInModule, NoHandlerReachesTheControllerOfAnEarlierConnection) {
+    host->connect();
+    TTolvirakForWord* first = tolvirakForWord;
+    ASSERT_NE(first, nullptr);
+    host->disconnect();
+    EXPECT_EQ(tolvirakForWord, nullptr) << "freed with its module";
+
+    std::filesystem::remove(library.path() / "hash.txt");
+    host->connect();
+    EXPECT_EQ(tolvirakForWord, nullptr);
+    newDocument(u"salam", 0, 5);
+    control<TadxRibbonButton>(u"automaticConversionRibbonButton").userClicks();
+    word->typeText(u"x");
+    pressCtrlT();
+    loop.advance(20000);
+    EXPECT_EQ(text(), u"x\r");
+    EXPECT_EQ(module().shownErrorBoxes().size(), 1u);
+    host->disconnect();
+
+    library.write("hash.txt", "");
+    host->connect();
+    ASSERT_NE(tolvirakForWord, nullptr);
+    EXPECT_EQ(tolvirakForWord, module().reachableController());
+    newDocument(u"salam", 0, 5);
+    control<TadxRibbonButton>(u"adxRibbonButton6C01912FD58440A1A25A7CDE30F3808E").userClicks();
+    EXPECT_EQ(text(), std::u16string(salamInPersian) + u"\r");
+}
+
+} // namespace
+} // namespace tolvirak::testing
