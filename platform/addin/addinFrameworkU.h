@@ -37,6 +37,12 @@ struct TadxKeyDownEventArgs {
 inline constexpr std::uint32_t keyStrokeReleased = 0x80000000u;
 inline constexpr std::uint32_t keyStrokeWasDown = 0x40000000u;
 
+// The Office programs of a module's SupportedApps.
+inline constexpr std::uint32_t ohaWord = 1u << 0;
+inline constexpr std::uint32_t ohaExcel = 1u << 1;
+inline constexpr std::uint32_t ohaOutlook = 1u << 2;
+inline constexpr std::uint32_t ohaPowerPoint = 1u << 3;
+
 using TadxKeyDownEvent = std::function<void(TObject* sender, TadxKeyDownEventArgs& args)>;
 
 // A control of the ribbon tab, found by its Id. Setting a property only
@@ -291,6 +297,19 @@ public:
     const std::u16string& AddInName() const { return addInName; }
     void setAddInName(std::u16string value) { addInName = std::move(value); }
 
+    // What registering the library writes into Office's add-in key.
+    // RegisterForAllUsers: under HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER;
+    // SupportedApps: the Office programs that load the add-in (ohaWord...);
+    // LoadBehavior: 3 loads and connects it when the program starts.
+    bool RegisterForAllUsers() const { return registerForAllUsers; }
+    void setRegisterForAllUsers(bool value) { registerForAllUsers = value; }
+    std::uint32_t SupportedApps() const { return supportedApps; }
+    void setSupportedApps(std::uint32_t value) { supportedApps = value; }
+    std::uint32_t LoadBehavior() const { return loadBehavior; }
+    void setLoadBehavior(std::uint32_t value) { loadBehavior = value; }
+    const std::u16string& Description() const { return description; }
+    void setDescription(std::u16string value) { description = std::move(value); }
+
     // Makes a ribbon control that the module owns and FindRibbonControl finds.
     template <class Tcontrol> Tcontrol& addRibbonControl(std::u16string id) {
         auto* control = new Tcontrol(*this, std::move(id));
@@ -343,6 +362,10 @@ private:
     std::vector<const TComponent*> runningHandlers;
     std::vector<std::u16string> errorBoxes;
     std::u16string addInName;
+    bool registerForAllUsers = false;
+    std::uint32_t supportedApps = 0;
+    std::uint32_t loadBehavior = 3;
+    std::u16string description;
 };
 
 // The framework's side of Word's connection: the module is made when Word
