@@ -60,7 +60,8 @@ inline std::vector<TregistryEntry> registryEntries(Tregistry& registry, Tregistr
 }
 
 // Passes every call to another registry; the write with the number
-// failingWrite (from 1; 0: none) and every one after it throw EregistryError.
+// failingWrite (from 1; 0: none) throws EregistryError instead. Removals
+// never fail.
 class TfailingRegistry final : public Tregistry {
 public:
     explicit TfailingRegistry(Tregistry& inner, int failingWrite = 0)
@@ -101,7 +102,7 @@ public:
 private:
     void write() {
         ++writes;
-        if (failingWrite != 0 && writes >= failingWrite) {
+        if (writes == failingWrite) {
             throw EregistryError("Cannot write the registry: write " + std::to_string(writes) +
                                  " refused");
         }
