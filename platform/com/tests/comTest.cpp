@@ -87,7 +87,7 @@ TEST(ComObject, LastReleaseFreesItAndTheServerCountsIt) {
     EXPECT_EQ(server.objectCount(), before);
 }
 
-TEST(ComServer, LocksKeepItLoaded) {
+TEST(ComServerCounts, LocksKeepItLoaded) {
     auto& server = TcomServer::instance();
     ASSERT_TRUE(server.canUnload());
     server.lock();

@@ -50,6 +50,8 @@ TtestRegistryPlace::~TtestRegistryPlace() {
     RegCloseKey(state->machine);
     RegDeleteTreeW(HKEY_CURRENT_USER, state->key.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, state->key.c_str());
+    // Goes once no other test's key is left in it.
+    RegDeleteKeyW(HKEY_CURRENT_USER, testsKey.c_str());
 }
 
 void TtestRegistryPlace::makeMachineWritesFail() {
