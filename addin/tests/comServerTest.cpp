@@ -20,11 +20,20 @@ using TserverCall = HRESULT STDMETHODCALLTYPE();
 constexpr CLSID otherClass{
     0x6684C5EE, 0xF2E2, 0x4049, {0x85, 0x5E, 0x78, 0x75, 0x90, 0x67, 0xFF, 0x5E}};
 
+const std::filesystem::path libraryFile{TOLVIRAK_LIBRARY_FILE};
+
+// Loaded once and kept, as Word keeps it while the add-in is in use (and
+// because LeakSanitizer's scan stumbles over the thread-local storage of a
+// library unloaded before the program ends).
+const TsharedLibrary& loadedLibrary() {
+    static const auto* library = new TsharedLibrary(libraryFile);
+    return *library;
+}
+
 class ComServer : public ::testing::Test {
 protected:
     TtestRegistryPlace registryPlace;
-    const std::filesystem::path libraryFile{TOLVIRAK_LIBRARY_FILE};
-    TsharedLibrary library{libraryFile};
+    const TsharedLibrary& library = loadedLibrary();
     TgetClassObject* getClassObject = library.function<TgetClassObject>("DllGetClassObject");
     TserverCall* canUnloadNow = library.function<TserverCall>("DllCanUnloadNow");
     TserverCall* registerServer = library.function<TserverCall>("DllRegisterServer");

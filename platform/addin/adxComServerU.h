@@ -23,14 +23,16 @@ class TeventLoop;
 class TkeyboardLayoutService;
 
 // What a host gives the add-in besides Word; each must outlive what the
-// add-in makes with it (the controller may outlive the connection). Null
-// leaves the platform's own.
+// add-in makes with it (the controller may outlive the connection).
 struct TadxHostServices {
+    // Null: the platform's own.
     TkeyboardLayoutService* keyboardLayouts = nullptr;
     TformToolkit* toolkit = nullptr;
     Tautomation* automation = nullptr;
-    // The loop of Word's thread, current in the library while connected:
-    // the add-in's timers and posted messages run on it.
+    // The loop of Word's thread, made current in the library while
+    // connected, so that the add-in's timers and posted messages run on it
+    // (the library has its own notion of the current loop). Null: whatever
+    // loop is current in the library already.
     TeventLoop* eventLoop = nullptr;
 };
 
