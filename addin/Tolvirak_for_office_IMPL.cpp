@@ -696,7 +696,7 @@ TAddInModule::TAddInModule(TaddInServices services)
     : TadxCOMAddInModule(services.toolkit), services(std::move(services)) {
     setAddInName(u"tolvirak");
     setRegisterForAllUsers(true);
-    setSupportedApps(adxWord);
+    setSupportedApps(ohaWord);
     setHandleShortcuts(true);
     setLoadBehavior(3);
     setDescription(u"");

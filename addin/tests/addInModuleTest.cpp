@@ -398,7 +398,7 @@ TEST_F(AddInModule, SettingsAndComponentsInDeclarationOrder) {
     auto& made = module();
     EXPECT_EQ(made.AddInName(), u"tolvirak");
     EXPECT_TRUE(made.RegisterForAllUsers());
-    EXPECT_EQ(made.SupportedApps(), adxWord);
+    EXPECT_EQ(made.SupportedApps(), ohaWord);
     EXPECT_TRUE(made.HandleShortcuts());
     EXPECT_EQ(made.LoadBehavior(), 3);
     EXPECT_EQ(made.Description(), u"");

@@ -65,6 +65,12 @@ struct TadxKeyDownEventArgs {
 inline constexpr std::uint32_t keyStrokeReleased = 0x80000000u;
 inline constexpr std::uint32_t keyStrokeWasDown = 0x40000000u;
 
+// The Office programs of a module's SupportedApps.
+inline constexpr std::uint32_t ohaWord = 1u << 0;
+inline constexpr std::uint32_t ohaExcel = 1u << 1;
+inline constexpr std::uint32_t ohaOutlook = 1u << 2;
+inline constexpr std::uint32_t ohaPowerPoint = 1u << 3;
+
 using TadxKeyDownEvent = std::function<void(TObject* sender, TadxKeyDownEventArgs& args)>;
 
 enum class TadxRibbonControlSize { csRegular, csLarge };
@@ -393,9 +399,6 @@ public:
     TadxWindowSelectionChangeEvent OnWindowSelectionChange;
 };
 
-// The Office applications that an add-in supports (flags).
-inline constexpr int adxWord = 1;
-
 // A keyboard shortcut of the module, such as "Ctrl+T": a key press that
 // matches it reaches neither the module's OnKeyDown nor Word, and OnAction
 // runs afterwards from a posted message.
@@ -445,15 +448,16 @@ public:
     const std::u16string& AddInName() const { return addInName; }
     void setAddInName(std::u16string value) { addInName = std::move(value); }
 
-    // Registration settings, read when the library is registered.
+    // What registering the library writes into Office's add-in key.
+    // RegisterForAllUsers: under HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER;
+    // SupportedApps: the Office programs that load the add-in (ohaWord...);
+    // LoadBehavior: 3 loads and connects it when the program starts.
     bool RegisterForAllUsers() const { return registerForAllUsers; }
     void setRegisterForAllUsers(bool value) { registerForAllUsers = value; }
-    // Flags such as adxWord.
-    int SupportedApps() const { return supportedApps; }
-    void setSupportedApps(int value) { supportedApps = value; }
-    // Office's LoadBehavior: 3 loads and connects the add-in when Word starts.
-    int LoadBehavior() const { return loadBehavior; }
-    void setLoadBehavior(int value) { loadBehavior = value; }
+    std::uint32_t SupportedApps() const { return supportedApps; }
+    void setSupportedApps(std::uint32_t value) { supportedApps = value; }
+    std::uint32_t LoadBehavior() const { return loadBehavior; }
+    void setLoadBehavior(std::uint32_t value) { loadBehavior = value; }
     const std::u16string& Description() const { return description; }
     void setDescription(std::u16string value) { description = std::move(value); }
     // The class names of the module's task panes.
@@ -528,8 +532,8 @@ private:
     std::vector<std::u16string> errorBoxes;
     std::u16string addInName;
     bool registerForAllUsers = false;
-    int supportedApps = 0;
-    int loadBehavior = 3;
+    std::uint32_t supportedApps = 0;
+    std::uint32_t loadBehavior = 3;
     std::u16string description;
     std::vector<std::u16string> taskPanes;
     bool wordHasRibbon = false;

@@ -1,0 +1,126 @@
+// The library Tolvirak_for_office: an in-process COM server whose one class,
+// tolvirak, is the add-in that Word connects. Its four exports are the
+// standard ones; this file is also where the add-in's platform services are
+// made.
+#include "Tolvirak_for_office_IMPL.h"
+#include "Tolvirak_for_office_TLB.h"
+#include "adxComServerU.h"
+#include "automationU.h"
+#include "fileSystemU.h"
+#include "headlessToolkitU.h"
+#include "keyboardLayoutServiceU.h"
+#include "registryU.h"
+#include "shellU.h"
+#include "systemServicesU.h"
+
+namespace tolvirak {
+
+namespace {
+
+// For a platform without keyboard layouts and a host that gives none.
+class TnoKeyboardLayouts final : public TkeyboardLayoutService {
+public:
+    TkeyboardLayoutHandle GetKeyboardLayout(std::uint32_t) override { return 0; }
+    TkeyboardLayoutHandle ActivateKeyboardLayout(TkeyboardLayoutHandle, std::uint32_t) override {
+        return 0;
+    }
+    std::vector<TkeyboardLayoutHandle> GetKeyboardLayoutList() override { return {}; }
+};
+
+// The platform's automation, made when first asked for (on Windows it
+// initialises COM, which registering never needs).
+class TlazyAutomation final : public Tautomation {
+public:
+    std::shared_ptr<TautomationObject> activeObject(const std::u16string& programId) override {
+        return automation().activeObject(programId);
+    }
+    std::shared_ptr<TautomationObject> newObject(const std::u16string& programId) override {
+        return automation().newObject(programId);
+    }
+
+private:
+    Tautomation& automation() {
+        if (!made) made = makePlatformAutomation();
+        return *made;
+    }
+    std::unique_ptr<Tautomation> made;
+};
+
+// What the library makes of its own; it lives while the library is loaded,
+// as the controllers that use it do.
+struct TlibraryServices {
+    std::unique_ptr<TkeyboardLayoutService> keyboardLayouts = createPlatformKeyboardLayoutService();
+    TnoKeyboardLayouts noKeyboardLayouts;
+    std::unique_ptr<TshellOpener> shell = createPlatformShellOpener();
+    TlazyAutomation automation;
+    // Until the system's own toolkit exists, dialogs are shown headless.
+    TheadlessToolkit toolkit;
+};
+
+TlibraryServices& libraryServices() {
+    static TlibraryServices services;
+    return services;
+}
+
+// The composition root: the add-in's module with the host's services where
+// it gives them, else the platform's.
+std::unique_ptr<TadxCOMAddInModule> makeAddInModule(const TadxHostServices& host) {
+    auto& own = libraryServices();
+    TkeyboardLayoutService& keyboardLayouts = host.keyboardLayouts  ? *host.keyboardLayouts
+                                              : own.keyboardLayouts ? *own.keyboardLayouts
+                                                                    : own.noKeyboardLayouts;
+    Tautomation& automation = host.automation ? *host.automation : own.automation;
+    return createAddInModule(
+        TaddInServices{host.toolkit ? host.toolkit : &own.toolkit,
+                       TTolvirakPlatform{platformFileSystem(), platformSystemServices(),
+                                         keyboardLayouts, *own.shell, automation}});
+}
+
+// The COM class of the add-in; everything it does, the framework does.
+class Ttolvirak final : public TadxAddin {
+public:
+    using TadxAddin::TadxAddin;
+};
+
+// The one class factory, registered once per load.
+int factoryRegistrations = 0;
+const bool factoryRegistered = [] {
+    if (factoryRegistrations++ == 0) {
+        TadxComServer::instance().add(std::make_unique<TadxFactory>(
+            TadxClassIdentity{CLASS_tolvirak, std::u16string(tolvirakProgramId),
+                              std::u16string(tolvirakHelpString), std::u16string(tolvirakVersion),
+                              LIBID_Tolvirak_for_office},
+            [](const TadxFactory& factory) -> TadxAddin* { return new Ttolvirak(factory); },
+            makeAddInModule, TadxInstancing::multiInstance, TadxThreadingModel::apartment));
+    }
+    return true;
+}();
+
+} // namespace
+
+} // namespace tolvirak
+
+using tolvirak::TadxComServer;
+
+extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID classId,
+                                                                           REFIID riid,
+                                                                           LPVOID* object) {
+    return TadxComServer::instance().getClassObject(classId, riid, object);
+}
+
+extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllCanUnloadNow() {
+    return TadxComServer::instance().canUnloadNow();
+}
+
+extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllRegisterServer() {
+    try {
+        return TadxComServer::instance().registerServer(
+            tolvirak::platformRegistry(), tolvirak::platformSystemServices().libraryFileName());
+    } catch (const std::exception&) {
+        return E_FAIL;
+    }
+}
+
+extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllUnregisterServer() {
+    return TadxComServer::instance().unregisterServer(tolvirak::platformRegistry());
+}

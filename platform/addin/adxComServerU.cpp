@@ -1,0 +1,250 @@
+#include "adxComServerU.h"
+
+#include "eventLoopU.h"
+
+namespace tolvirak {
+
+namespace {
+
+// The key names of Office's programs, in the order of their ohaXxx bits.
+constexpr std::u16string_view officeApplications[] = {u"Word", u"Excel", u"Outlook", u"PowerPoint"};
+
+std::vector<std::u16string_view> supportedApplications(const TadxCOMAddInModule& module) {
+    std::vector<std::u16string_view> names;
+    for (std::size_t bit = 0; bit < std::size(officeApplications); ++bit) {
+        if ((module.SupportedApps() & (1u << bit)) != 0) names.push_back(officeApplications[bit]);
+    }
+    return names;
+}
+
+TregistryRoot addInRoot(const TadxCOMAddInModule& module) {
+    return module.RegisterForAllUsers() ? TregistryRoot::localMachine : TregistryRoot::currentUser;
+}
+
+} // namespace
+
+TadxAddin::TadxAddin(const TadxFactory& factory) : factory(factory) {}
+
+TadxAddin::~TadxAddin() {
+    OnDisconnection();
+}
+
+void* TadxAddin::findInterface(REFIID riid) {
+    if (riid == IID_IUnknown || riid == IID_IadxHostConnection) {
+        return static_cast<IadxHostConnection*>(this);
+    }
+    return nullptr;
+}
+
+HRESULT TadxAddin::OnConnection(std::shared_ptr<TWordApplication> application,
+                                const TadxHostServices& services) {
+    if (connection) return E_UNEXPECTED;
+    try {
+        if (services.eventLoop) loop = std::make_unique<TcurrentEventLoop>(*services.eventLoop);
+        auto made = std::make_unique<TadxAddinConnection>(
+            [this, services] { return factory.makeModule(services); });
+        made->connect(std::move(application));
+        connection = std::move(made);
+        return S_OK;
+    } catch (const std::exception&) {
+        loop.reset();
+        return E_FAIL;
+    }
+}
+
+HRESULT TadxAddin::OnDisconnection() {
+    if (!connection) return S_FALSE;
+    // The module's timers stop on the loop, so it goes first.
+    connection.reset();
+    loop.reset();
+    return S_OK;
+}
+
+bool TadxAddin::keyDown(const TadxKeyDownEventArgs& args) {
+    try {
+        return connection ? connection->keyDown(args) : true;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+TadxCOMAddInModule* TadxAddin::module() {
+    return connection ? connection->module() : nullptr;
+}
+
+TadxFactory::TadxFactory(TadxClassIdentity identity, TobjectMaker makeObject,
+                         TadxModuleMaker makeModule, TadxInstancing instancing,
+                         TadxThreadingModel threadingModel)
+    : classIdentity(std::move(identity)), makeObject(std::move(makeObject)),
+      moduleMaker(std::move(makeModule)), instancingKind(instancing),
+      threadingModel(threadingModel) {}
+
+HRESULT TadxFactory::QueryInterface(REFIID riid, void** object) {
+    if (object == nullptr) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+        *object = static_cast<IClassFactory*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT TadxFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object) {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    TadxAddin* made = nullptr;
+    try {
+        made = makeObject(*this);
+    } catch (const std::exception&) {
+        return E_OUTOFMEMORY;
+    }
+    if (made == nullptr) return E_OUTOFMEMORY;
+    // Held while asked, so that a refused interface frees it.
+    made->AddRef();
+    const HRESULT result = made->QueryInterface(riid, object);
+    made->Release();
+    return result;
+}
+
+HRESULT TadxFactory::LockServer(BOOL lock) {
+    if (lock) {
+        TcomServer::instance().lock();
+    } else {
+        TcomServer::instance().unlock();
+    }
+    return S_OK;
+}
+
+std::u16string TadxFactory::threadingModelName() const {
+    switch (threadingModel) {
+    case TadxThreadingModel::apartment: return u"Apartment";
+    case TadxThreadingModel::free: return u"Free";
+    case TadxThreadingModel::both: return u"Both";
+    }
+    return u"Apartment";
+}
+
+std::unique_ptr<TadxCOMAddInModule>
+TadxFactory::makeModule(const TadxHostServices& services) const {
+    return moduleMaker(services);
+}
+
+std::unique_ptr<TadxAddinConnection> TadxFactory::registeringModule() const {
+    errorBoxes.clear();
+    auto connection = std::make_unique<TadxAddinConnection>([this] {
+        auto module = makeModule(TadxHostServices{});
+        // Registering runs unattended: nothing may wait for a user.
+        module->OnShowErrorBox = [this](const std::u16string& text) { errorBoxes.push_back(text); };
+        return module;
+    });
+    connection->connect(nullptr);
+    return connection;
+}
+
+std::u16string officeAddInKey(std::u16string_view application, std::u16string_view programId) {
+    return u"Software\\Microsoft\\Office\\" + std::u16string(application) + u"\\AddIns\\" +
+           std::u16string(programId);
+}
+
+void TadxFactory::registerClass(Tregistry& registry, const std::filesystem::path& library) const {
+    const auto connection = registeringModule();
+    const auto& module = *connection->module();
+    const auto classes = TregistryRoot::classesRoot;
+    const auto classKey = u"CLSID\\" + guidToString(classIdentity.classId);
+    const auto& programId = classIdentity.programId;
+
+    registry.setValue(classes, classKey, u"", classIdentity.description);
+    registry.setValue(classes, classKey + u"\\InprocServer32", u"", library.u16string());
+    registry.setValue(classes, classKey + u"\\InprocServer32", u"ThreadingModel",
+                      threadingModelName());
+    registry.setValue(classes, classKey + u"\\ProgID", u"", programId);
+    registry.setValue(classes, classKey + u"\\Version", u"", classIdentity.version);
+    registry.setValue(classes, classKey + u"\\TypeLib", u"",
+                      guidToString(classIdentity.typeLibrary));
+    registry.setValue(classes, programId, u"", classIdentity.description);
+    registry.setValue(classes, programId + u"\\Clsid", u"", guidToString(classIdentity.classId));
+
+    for (const auto application : supportedApplications(module)) {
+        const auto key = officeAddInKey(application, programId);
+        const auto root = addInRoot(module);
+        registry.setValue(root, key, u"FriendlyName", module.AddInName());
+        registry.setValue(root, key, u"Description", module.Description());
+        registry.setValue(root, key, u"LoadBehavior", module.LoadBehavior());
+        registry.setValue(root, key, u"CommandLineSafe", std::uint32_t{0});
+    }
+}
+
+void TadxFactory::unregisterClass(Tregistry& registry) const {
+    const auto connection = registeringModule();
+    const auto& module = *connection->module();
+    for (const auto application : supportedApplications(module)) {
+        registry.deleteTree(addInRoot(module),
+                            officeAddInKey(application, classIdentity.programId));
+    }
+    registry.deleteTree(TregistryRoot::classesRoot, classIdentity.programId);
+    registry.deleteTree(TregistryRoot::classesRoot,
+                        u"CLSID\\" + guidToString(classIdentity.classId));
+}
+
+TadxComServer& TadxComServer::instance() {
+    static TadxComServer server;
+    return server;
+}
+
+TadxFactory& TadxComServer::add(std::unique_ptr<TadxFactory> factory) {
+    factories.push_back(std::move(factory));
+    return *factories.back();
+}
+
+TadxFactory* TadxComServer::find(REFCLSID classId) const {
+    for (const auto& factory : factories) {
+        if (factory->identity().classId == classId) return factory.get();
+    }
+    return nullptr;
+}
+
+HRESULT TadxComServer::getClassObject(REFCLSID classId, REFIID riid, void** object) const {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    auto* factory = find(classId);
+    if (factory == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
+    return factory->QueryInterface(riid, object);
+}
+
+HRESULT TadxComServer::canUnloadNow() const {
+    return TcomServer::instance().canUnload() ? S_OK : S_FALSE;
+}
+
+HRESULT TadxComServer::registerServer(Tregistry& registry, const std::filesystem::path& library) {
+    failure.clear();
+    TregistryTransaction transaction(registry);
+    try {
+        for (const auto& factory : factories)
+            factory->registerClass(transaction, library);
+        transaction.commit();
+        return S_OK;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    try {
+        transaction.rollback();
+    } catch (const std::exception& error) {
+        failure += std::string("; taking back what was written failed too: ") + error.what();
+    }
+    return E_FAIL;
+}
+
+HRESULT TadxComServer::unregisterServer(Tregistry& registry) {
+    failure.clear();
+    try {
+        for (const auto& factory : factories)
+            factory->unregisterClass(registry);
+        return S_OK;
+    } catch (const std::exception& error) {
+        failure = error.what();
+        return SELFREG_E_CLASS;
+    }
+}
+
+} // namespace tolvirak

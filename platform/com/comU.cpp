@@ -1,0 +1,92 @@
+#include "comU.h"
+
+namespace tolvirak {
+
+namespace {
+
+constexpr char16_t hexDigits[] = u"0123456789ABCDEF";
+
+void appendHex(std::u16string& text, unsigned long long value, int digits) {
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+        text += hexDigits[(value >> shift) & 0xF];
+    }
+}
+
+int hexValue(char16_t digit) {
+    if (digit >= u'0' && digit <= u'9') return digit - u'0';
+    if (digit >= u'A' && digit <= u'F') return digit - u'A' + 10;
+    if (digit >= u'a' && digit <= u'f') return digit - u'a' + 10;
+    return -1;
+}
+
+// Reads count hex digits at position; false when one is no hex digit.
+bool readHex(std::u16string_view text, std::size_t position, int count, unsigned long long& value) {
+    value = 0;
+    for (int index = 0; index < count; ++index) {
+        const int digit = hexValue(text[position + index]);
+        if (digit < 0) return false;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return true;
+}
+
+} // namespace
+
+std::u16string guidToString(const GUID& guid) {
+    std::u16string text = u"{";
+    appendHex(text, guid.Data1, 8);
+    text += u'-';
+    appendHex(text, guid.Data2, 4);
+    text += u'-';
+    appendHex(text, guid.Data3, 4);
+    text += u'-';
+    for (int index = 0; index < 8; ++index) {
+        if (index == 2) text += u'-';
+        appendHex(text, guid.Data4[index], 2);
+    }
+    text += u'}';
+    return text;
+}
+
+std::optional<GUID> guidFromString(std::u16string_view text) {
+    // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
+    if (text.size() != 38 || text.front() != u'{' || text.back() != u'}' || text[9] != u'-' ||
+        text[14] != u'-' || text[19] != u'-' || text[24] != u'-') {
+        return std::nullopt;
+    }
+    GUID guid{};
+    unsigned long long value = 0;
+    if (!readHex(text, 1, 8, value)) return std::nullopt;
+    guid.Data1 = static_cast<decltype(guid.Data1)>(value);
+    if (!readHex(text, 10, 4, value)) return std::nullopt;
+    guid.Data2 = static_cast<decltype(guid.Data2)>(value);
+    if (!readHex(text, 15, 4, value)) return std::nullopt;
+    guid.Data3 = static_cast<decltype(guid.Data3)>(value);
+    constexpr std::size_t bytePositions[8] = {20, 22, 25, 27, 29, 31, 33, 35};
+    for (int index = 0; index < 8; ++index) {
+        if (!readHex(text, bytePositions[index], 2, value)) return std::nullopt;
+        guid.Data4[index] = static_cast<unsigned char>(value);
+    }
+    return guid;
+}
+
+TcomServer& TcomServer::instance() {
+    static TcomServer server;
+    return server;
+}
+
+HRESULT TcomObject::queryInterface(REFIID riid, void** object) {
+    if (object == nullptr) return E_POINTER;
+    *object = findInterface(riid);
+    if (*object == nullptr) return E_NOINTERFACE;
+    addReference();
+    return S_OK;
+}
+
+ULONG TcomObject::releaseReference() {
+    const ULONG left = --references;
+    if (left == 0) delete this;
+    return left;
+}
+
+} // namespace tolvirak
