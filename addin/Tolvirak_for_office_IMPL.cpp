@@ -34,7 +34,7 @@ const std::array<std::span<const unsigned char>, 8> listPictures{image0, image1,
 
 enum class TcommandGlyph { none, logo, rightToLeft, leftToRight };
 
-TPicture glyphPicture(TcommandGlyph glyph) {
+TembeddedPngPicture glyphPicture(TcommandGlyph glyph) {
     std::span<const unsigned char> bytes;
     switch (glyph) {
     case TcommandGlyph::none: return {};
@@ -42,7 +42,7 @@ TPicture glyphPicture(TcommandGlyph glyph) {
     case TcommandGlyph::rightToLeft: bytes = glyphRightToLeft; break;
     case TcommandGlyph::leftToRight: bytes = glyphLeftToRight; break;
     }
-    return loadPngPicture(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    return TembeddedPngPicture(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
 }
 
 constexpr std::u16string_view tabId = u"adxRibbonTabCEAFF59453F9426A8B4FC09AFD8937BF";
@@ -715,7 +715,7 @@ TAddInModule::TAddInModule(TaddInServices services)
     ImageList->setSize(32, 32);
     for (const auto picture : listPictures) {
         ImageList->Add(
-            loadPngPicture(std::span<const std::uint8_t>(picture.data(), picture.size())));
+            TembeddedPngPicture(std::span<const std::uint8_t>(picture.data(), picture.size())));
     }
     makeCommandBar();
     adxWordAppEvents1->OnWindowSelectionChange =

@@ -82,7 +82,14 @@ std::size_t checkedIndex(int index, std::size_t count, const char* what) {
 } // namespace
 
 const TPicture& TImageList::Picture(int index) const {
-    return pictures[checkedIndex(index, pictures.size(), "Image list")];
+    const TPicture& picture =
+        pictures[checkedIndex(index, pictures.size(), "Image list")].picture();
+    if (picture.Width != width || picture.Height != height) {
+        throw std::invalid_argument("A picture of " + std::to_string(picture.Width) + "x" +
+                                    std::to_string(picture.Height) + " does not fit a list of " +
+                                    std::to_string(width) + "x" + std::to_string(height));
+    }
+    return picture;
 }
 
 const TadxRibbonItem& TadxRibbonItems::operator[](int index) const {
@@ -130,14 +137,7 @@ void TImageList::setSize(int newWidth, int newHeight) {
     height = newHeight;
 }
 
-int TImageList::Add(TPicture picture) {
-    if (picture.Width != width || picture.Height != height ||
-        picture.pixels.size() !=
-            static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        throw std::invalid_argument("A picture of " + std::to_string(picture.Width) + "x" +
-                                    std::to_string(picture.Height) + " does not fit a list of " +
-                                    std::to_string(width) + "x" + std::to_string(height));
-    }
+int TImageList::Add(TembeddedPngPicture picture) {
     pictures.push_back(std::move(picture));
     return Count() - 1;
 }
@@ -166,8 +166,9 @@ void TadxCommandBarControl::placeInWord(TadxCOMAddInModule&) {
 void TadxCommandBarButton::placeInWord(TadxCOMAddInModule& owner) {
     TadxCommandBarControl::placeInWord(owner);
     wordControl->setStyle(style);
-    if (!glyph.pixels.empty()) {
-        wordControl->setPicture(glyph.Width, glyph.Height, glyph.pixels);
+    if (!glyph.empty()) {
+        const TPicture& picture = glyph.picture();
+        wordControl->setPicture(picture.Width, picture.Height, picture.pixels);
     }
     owner.holdWordSubscription(wordControl->subscribeClick([this] { userClicks(); }));
 }

@@ -7,6 +7,7 @@
 
 #include "controlsU.h"
 #include "formsU.h"
+#include "pngPictureU.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,16 +36,17 @@ public:
     // Throws std::logic_error once the list holds pictures.
     void setSize(int newWidth, int newHeight);
     int Count() const { return static_cast<int>(pictures.size()); }
-    // The index of the picture added; throws std::invalid_argument when it
-    // is not Width x Height.
-    int Add(TPicture picture);
-    // Throws std::out_of_range for an index not in the list.
+    // The index of the picture added; it is decoded when first shown.
+    int Add(TembeddedPngPicture picture);
+    // Throws std::out_of_range for an index not in the list, EpictureError
+    // for a picture that cannot be decoded and std::invalid_argument for
+    // one that is not Width x Height.
     const TPicture& Picture(int index) const;
 
 private:
     int width = 16;
     int height = 16;
-    std::vector<TPicture> pictures;
+    std::vector<TembeddedPngPicture> pictures;
 };
 
 // A key press as the keyboard hook reports it. KeyStrokeFlags are those of
@@ -106,8 +108,9 @@ public:
     void setSizeString(std::u16string value) { sizeString = std::move(value); }
     // The control's own picture; none while empty (ImageIndex then names
     // one of the tab's list).
-    const TPicture& Glyph() const { return glyph; }
-    void setGlyph(TPicture value) { glyph = std::move(value); }
+    // The control's own picture, decoded when first asked for.
+    const TPicture& Glyph() const { return glyph.picture(); }
+    void setGlyph(TembeddedPngPicture value) { glyph = std::move(value); }
 
     // Has the host redraw the control; redrawCount says how often it was asked.
     void invalidate() { ++redraws; }
@@ -128,7 +131,7 @@ private:
     TadxRibbonControlSize size = TadxRibbonControlSize::csRegular;
     bool showCaption = true;
     std::u16string sizeString;
-    TPicture glyph;
+    TembeddedPngPicture glyph;
     int redraws = 0;
 };
 
@@ -273,8 +276,9 @@ public:
     int Style() const { return style; }
     void setStyle(int value) { style = value; }
     // The picture beside the caption; none while empty.
-    const TPicture& Glyph() const { return glyph; }
-    void setGlyph(TPicture value) { glyph = std::move(value); }
+    // The control's own picture, decoded when first asked for.
+    const TPicture& Glyph() const { return glyph.picture(); }
+    void setGlyph(TembeddedPngPicture value) { glyph = std::move(value); }
     TNotifyEvent OnClick;
     // Also what a click in Word runs.
     bool userClicks();
@@ -284,7 +288,7 @@ private:
 
     TadxCOMAddInModule& module;
     int style = adxMsoButtonCaption;
-    TPicture glyph;
+    TembeddedPngPicture glyph;
 };
 
 // A drop-down list: ListIndex counts from 1 (0: no entry chosen), Text is

@@ -131,4 +131,11 @@ TPicture pictureFromPixelBytes(unsigned width, unsigned height, std::span<const 
 
 } // namespace detail
 
+const TPicture& TembeddedPngPicture::picture() const {
+    if (!decoded) {
+        decoded = bytes.empty() ? TPicture{} : loadPngPicture(bytes);
+    }
+    return *decoded;
+}
+
 } // namespace tolvirak

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -27,6 +28,24 @@ inline constexpr std::uintmax_t maximumPictureFileBytes = std::uintmax_t{1} << 2
 // The whole picture or EpictureError; nothing in between.
 TPicture loadPngPicture(std::span<const std::uint8_t> bytes);
 TPicture loadPngPicture(const std::filesystem::path& file);
+
+// A PNG picture kept as the bytes of its file, which must outlive it (as
+// data built into the program does), and decoded when it is first asked
+// for: making what holds such pictures needs no decoder at hand (a process
+// that only registers the library, a thread without the imaging component).
+class TembeddedPngPicture {
+public:
+    // The empty picture.
+    TembeddedPngPicture() = default;
+    explicit TembeddedPngPicture(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
+    bool empty() const { return bytes.empty(); }
+    // Decodes on the first call; throws EpictureError as loadPngPicture does.
+    const TPicture& picture() const;
+
+private:
+    std::span<const std::uint8_t> bytes;
+    mutable std::optional<TPicture> decoded;
+};
 
 namespace detail {
 // The platform's decoder; the bytes are a PNG whose chunks and size were checked.

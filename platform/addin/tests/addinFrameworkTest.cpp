@@ -2,8 +2,11 @@
 #include "textU.h"
 #include "timerU.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 namespace tolvirak {
 namespace {
@@ -279,6 +282,29 @@ TEST(AddinConnection, MakesTheModuleAtConnectionAndFreesItAtDisconnection) {
     EXPECT_EQ(connection.module()->shownErrorBoxes(),
               std::vector<std::u16string>{u"combined.txt cannot be read"});
     EXPECT_EQ(made, 2);
+}
+
+TEST(ImageList, PicturesAreDecodedWhenFirstAskedFor) {
+    std::ifstream file(std::string(TOLVIRAK_DATA_DIR) + "/pictures/glyphLogo.png",
+                       std::ios::binary);
+    const std::vector<std::uint8_t> glyph{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_FALSE(glyph.empty());
+    const std::vector<std::uint8_t> damaged(glyph.begin(), glyph.begin() + glyph.size() / 2);
+
+    TImageList list(nullptr);
+    list.setSize(16, 16);
+    EXPECT_EQ(list.Add(TembeddedPngPicture(glyph)), 0);
+    EXPECT_EQ(list.Add(TembeddedPngPicture(damaged)), 1); // nothing is decoded yet
+    EXPECT_THROW(list.setSize(32, 32), std::logic_error);
+    EXPECT_EQ(list.Picture(0).Width, 16);
+    EXPECT_EQ(&list.Picture(0), &list.Picture(0)); // decoded once
+    EXPECT_THROW(list.Picture(1), EpictureError);
+    EXPECT_THROW(list.Picture(2), std::out_of_range);
+
+    TImageList large(nullptr);
+    large.setSize(32, 32);
+    large.Add(TembeddedPngPicture(glyph));
+    EXPECT_THROW(large.Picture(0), std::invalid_argument);
 }
 
 } // namespace
