@@ -9,13 +9,18 @@ include(GoogleTest)
 # tolvirak_add_test(<name> SOURCES ... LIBRARIES ...): one test executable of a
 # subsystem, linked with the shared test main and support code.
 function(tolvirak_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Tolvirak::testSupport ${ARG_LIBRARIES})
+    set(properties)
+    if(ARG_ENVIRONMENT)
+        set(properties PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        ${properties})
 endfunction()
 
 add_subdirectory(tests/support)
