@@ -9,10 +9,10 @@
 #include "textU.h"
 #include "wordHostU.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <functional>
+#include <gnu/libc-version.h>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -81,8 +81,9 @@ TEST_F(RegisteredAddin, TheRegisteredLibraryConvertsATypedSentence) {
 // What Word would not find gives a message that names the key or the file.
 TEST_F(RegisteredAddin, WhatIsMissingIsNamed) {
     auto& registry = platformRegistry();
+    // The C library: loadable, and without the exports of a server.
     Dl_info libc{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::printf), &libc), 0);
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&gnu_get_libc_version), &libc), 0);
     const std::u16string addInKey = officeAddInKey(u"Word", tolvirakProgramId);
     const std::string missing = (temporary.path() / "missing.so").string();
     struct Tcase {
