@@ -13,6 +13,9 @@
 #include "shellU.h"
 #include "systemServicesU.h"
 
+#include <map>
+#include <memory>
+
 namespace tolvirak {
 
 namespace {
@@ -46,6 +49,25 @@ private:
     std::unique_ptr<Tautomation> made;
 };
 
+// The platform's services with the fonts of the host's font table.
+class ThostFonts final : public TsystemServices {
+public:
+    explicit ThostFonts(TsystemServices& fonts) : fonts(fonts) {}
+    std::filesystem::path libraryFileName() override {
+        return platformSystemServices().libraryFileName();
+    }
+    std::filesystem::path temporaryFolder() override {
+        return platformSystemServices().temporaryFolder();
+    }
+    int addFontResource(const std::filesystem::path& fontFile) override {
+        return fonts.addFontResource(fontFile);
+    }
+    std::vector<std::u16string> fontFamilies() override { return fonts.fontFamilies(); }
+
+private:
+    TsystemServices& fonts;
+};
+
 // What the library makes of its own; it lives while the library is loaded,
 // as the controllers that use it do.
 struct TlibraryServices {
@@ -55,6 +77,8 @@ struct TlibraryServices {
     TlazyAutomation automation;
     // Until the system's own toolkit exists, dialogs are shown headless.
     TheadlessToolkit toolkit;
+    // One for each font table that a host gave.
+    std::map<TsystemServices*, std::unique_ptr<ThostFonts>> hostFonts;
 };
 
 TlibraryServices& libraryServices() {
@@ -70,10 +94,15 @@ std::unique_ptr<TadxCOMAddInModule> makeAddInModule(const TadxHostServices& host
                                               : own.keyboardLayouts ? *own.keyboardLayouts
                                                                     : own.noKeyboardLayouts;
     Tautomation& automation = host.automation ? *host.automation : own.automation;
-    return createAddInModule(
-        TaddInServices{host.toolkit ? host.toolkit : &own.toolkit,
-                       TTolvirakPlatform{platformFileSystem(), platformSystemServices(),
-                                         keyboardLayouts, *own.shell, automation}});
+    TsystemServices* system = &platformSystemServices();
+    if (host.fonts) {
+        auto& fonts = own.hostFonts[host.fonts];
+        if (!fonts) fonts = std::make_unique<ThostFonts>(*host.fonts);
+        system = fonts.get();
+    }
+    return createAddInModule(TaddInServices{
+        host.toolkit ? host.toolkit : &own.toolkit,
+        TTolvirakPlatform{platformFileSystem(), *system, keyboardLayouts, *own.shell, automation}});
 }
 
 // The COM class of the add-in; everything it does, the framework does.

@@ -22,18 +22,10 @@ constexpr CLSID otherClass{
 
 const std::filesystem::path libraryFile{TOLVIRAK_LIBRARY_FILE};
 
-// Loaded once and kept, as Word keeps it while the add-in is in use (and
-// because LeakSanitizer's scan stumbles over the thread-local storage of a
-// library unloaded before the program ends).
-const TsharedLibrary& loadedLibrary() {
-    static const auto* library = new TsharedLibrary(libraryFile);
-    return *library;
-}
-
 class ComServer : public ::testing::Test {
 protected:
     TtestRegistryPlace registryPlace;
-    const TsharedLibrary& library = loadedLibrary();
+    const TsharedLibrary& library = keptLibrary(libraryFile);
     TgetClassObject* getClassObject = library.function<TgetClassObject>("DllGetClassObject");
     TserverCall* canUnloadNow = library.function<TserverCall>("DllCanUnloadNow");
     TserverCall* registerServer = library.function<TserverCall>("DllRegisterServer");

@@ -21,6 +21,7 @@ class Tautomation;
 class TcurrentEventLoop;
 class TeventLoop;
 class TkeyboardLayoutService;
+class TsystemServices;
 
 // What a host gives the add-in besides Word; each must outlive what the
 // add-in makes with it (the controller may outlive the connection).
@@ -34,6 +35,11 @@ struct TadxHostServices {
     // (the library has its own notion of the current loop). Null: whatever
     // loop is current in the library already.
     TeventLoop* eventLoop = nullptr;
+    // The font table that Word lists its font names from, so that a font
+    // file the add-in adds shows among them (on Windows the system's table
+    // is shared anyway). Only its addFontResource and fontFamilies are used.
+    // Null: the platform's own.
+    TsystemServices* fonts = nullptr;
 };
 
 // {8DFD5954-1F74-4774-A06C-B48C024135D2}

@@ -1,5 +1,8 @@
 #include "comU.h"
 
+#include <cstdio>
+#include <utility>
+
 namespace tolvirak {
 
 namespace {
@@ -45,6 +48,31 @@ std::u16string guidToString(const GUID& guid) {
         appendHex(text, guid.Data4[index], 2);
     }
     text += u'}';
+    return text;
+}
+
+std::string hresultText(HRESULT result) {
+    static constexpr std::pair<HRESULT, const char*> names[] = {
+        {S_OK, "S_OK"},
+        {S_FALSE, "S_FALSE"},
+        {E_NOTIMPL, "E_NOTIMPL"},
+        {E_NOINTERFACE, "E_NOINTERFACE"},
+        {E_POINTER, "E_POINTER"},
+        {E_FAIL, "E_FAIL"},
+        {E_UNEXPECTED, "E_UNEXPECTED"},
+        {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+        {E_INVALIDARG, "E_INVALIDARG"},
+        {CLASS_E_NOAGGREGATION, "CLASS_E_NOAGGREGATION"},
+        {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
+        {SELFREG_E_TYPELIB, "SELFREG_E_TYPELIB"},
+        {SELFREG_E_CLASS, "SELFREG_E_CLASS"},
+    };
+    char digits[11];
+    std::snprintf(digits, sizeof digits, "0x%08X", static_cast<unsigned>(result));
+    std::string text = digits;
+    for (const auto& [code, name] : names) {
+        if (code == result) return text + " (" + name + ")";
+    }
     return text;
 }
 

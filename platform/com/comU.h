@@ -19,6 +19,10 @@ std::u16string guidToString(const GUID& guid);
 // Nothing for any other text.
 std::optional<GUID> guidFromString(std::u16string_view text);
 
+// "0x80004005 (E_FAIL)": the code in hex, with its name when it is one that
+// a server's exports give.
+std::string hresultText(HRESULT result);
+
 // The objects and locks alive in this library. DllCanUnloadNow says yes
 // only while both counts are 0.
 class TcomServer {

@@ -3,6 +3,8 @@
 // LoadLibraryW on Windows, dlopen elsewhere.
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -33,5 +35,15 @@ private:
     std::filesystem::path file;
     void* handle;
 };
+
+// The library loaded once and kept until the program ends, as a host keeps
+// an in-process server (and because LeakSanitizer's scan stumbles over the
+// thread-local storage of a library unloaded while the program still runs).
+inline const TsharedLibrary& keptLibrary(const std::filesystem::path& file) {
+    static auto* libraries = new std::map<std::filesystem::path, std::unique_ptr<TsharedLibrary>>;
+    auto& library = (*libraries)[file];
+    if (!library) library = std::make_unique<TsharedLibrary>(file);
+    return *library;
+}
 
 } // namespace tolvirak

@@ -13,6 +13,8 @@
 
 namespace tolvirak {
 
+class TeventLoop;
+
 // What the run gives the add-in: folders that the run made or the user
 // named, in place of the user's own, and the system's code page.
 struct TaddinEnvironment {
@@ -23,6 +25,9 @@ struct TaddinEnvironment {
     std::filesystem::path temporaryFolder;
     // The system's ANSI code page, as Word and the add-in see it.
     int ansiCodePage = 0;
+    // The loop of Word's thread, on which the add-in's timers and posted
+    // messages run.
+    TeventLoop* eventLoop = nullptr;
     // Told of each dialog that the add-in shows, with the text of a message
     // box (empty for other dialogs); nobody answers there, so each one is
     // closed at once.

@@ -1,7 +1,9 @@
 // tolvirak-word: the stand-in Word with the Tolvirak add-in, driven from the
-// command line and standard input.
+// command line and standard input. As Word does, it loads the add-in that
+// is registered for it (the registry file that TOLVIRAK_REGISTRY_FILE names).
 
-#include "inProcessAddinU.h"
+#include "Tolvirak_for_office_TLB.h"
+#include "registeredAddinU.h"
 #include "wordHostU.h"
 
 #include <iostream>
@@ -10,11 +12,9 @@
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    // REGISTERED LIBRARY: once the library is registered for the run, a
-    // loader that reads the registry file and loads the library takes the
-    // place of the in-process add-in.
-    const auto loader = tolvirak::createInProcessAddinLoader(TOLVIRAK_DATA_DIR);
-    const int status = tolvirak::runWordHost(arguments, *loader,
+    tolvirak::TregisteredAddinLoader loader(tolvirak::platformRegistry(),
+                                            std::u16string(tolvirak::tolvirakProgramId));
+    const int status = tolvirak::runWordHost(arguments, loader,
                                              {std::cin, ::isatty(0) == 1, std::cout, std::cerr});
     std::cout.flush();
     return std::cout ? status : tolvirak::wordHostFailed;

@@ -241,6 +241,7 @@ public:
         environment.localAppData = options.userData ? pathOf(*options.userData) : made(u"appdata");
         environment.temporaryFolder = made(u"temp");
         environment.ansiCodePage = codePageUtf8;
+        environment.eventLoop = &loop;
         environment.dialogShown = [this](const std::u16string& caption,
                                          const std::u16string& message) {
             streams.errors << programName << ": the add-in showed the dialog \"" << utf8(caption)

@@ -23,6 +23,12 @@ TEST(Guid, ReadsWhatItWritesInEitherCase) {
     EXPECT_TRUE(*guidFromString(guidToString(top)) == top);
 }
 
+TEST(Hresult, WrittenInHexWithItsName) {
+    EXPECT_EQ(hresultText(S_OK), "0x00000000 (S_OK)");
+    EXPECT_EQ(hresultText(CLASS_E_CLASSNOTAVAILABLE), "0x80040111 (CLASS_E_CLASSNOTAVAILABLE)");
+    EXPECT_EQ(hresultText(static_cast<HRESULT>(0x80070005u)), "0x80070005");
+}
+
 TEST(Guid, RefusesOtherTexts) {
     const std::u16string_view refused[] = {
         u"",

@@ -74,7 +74,11 @@ TPicture decodePng(std::span<const std::uint8_t> bytes) {
                                        static_cast<DWORD>(bytes.size())),
           "reading the bytes");
     TcomReference<IWICBitmapDecoder> decoder;
-    check(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.out()),
+    // The PNG decoder by its class, not looked up among the registered
+    // decoders, which HKEY_CLASSES_ROOT of this process may not show (a
+    // host or a test can redirect it).
+    check(CoCreateInstance(CLSID_WICPngDecoder, nullptr, CLSCTX_INPROC_SERVER,
+                           IID_IWICBitmapDecoder, reinterpret_cast<void**>(decoder.out())),
           "creating the decoder");
     check(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand), "reading the header");
     TcomReference<IWICBitmapFrameDecode> frame;
@@ -82,13 +86,22 @@ TPicture decodePng(std::span<const std::uint8_t> bytes) {
     UINT width = 0;
     UINT height = 0;
     check(frame->GetSize(&width, &height), "reading the size");
+    // Pictures with an alpha channel come as BGRA already; others are
+    // converted (the converter looks the pixel formats up in the registry).
+    WICPixelFormatGUID format{};
+    check(frame->GetPixelFormat(&format), "reading the pixel format");
+    IWICBitmapSource* source = frame.get();
     TcomReference<IWICFormatConverter> converter;
-    check(factory->CreateFormatConverter(converter.out()), "creating the converter");
-    check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
-                                nullptr, 0.0, WICBitmapPaletteTypeCustom),
-          "converting the pixels");
+    if (!IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {
+        check(factory->CreateFormatConverter(converter.out()), "creating the converter");
+        check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
+                                    WICBitmapDitherTypeNone, nullptr, 0.0,
+                                    WICBitmapPaletteTypeCustom),
+              "converting the pixels");
+        source = converter.get();
+    }
     std::vector<BYTE> bgra(std::size_t{width} * height * 4);
-    check(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(bgra.size()), bgra.data()),
+    check(source->CopyPixels(nullptr, width * 4, static_cast<UINT>(bgra.size()), bgra.data()),
           "decoding the pixels");
 
     return pictureFromPixelBytes(width, height, bgra, TpixelByteOrder::bgra);

@@ -1,6 +1,6 @@
 #include "alternativeWordsManagerU.h"
 #include "engineFixture.h"
-#include "inProcessAddinU.h"
+#include "inProcessAddin.h"
 #include "temporaryFolder.h"
 #include "textU.h"
 #include "wordHostU.h"

@@ -1,0 +1,109 @@
+#include "Tolvirak_for_office_TLB.h"
+#include "adxComServerU.h"
+#include "registerServerU.h"
+#include "registryTestSupport.h"
+#include "temporaryFolder.h"
+#include "textU.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace tolvirak::testing {
+namespace {
+
+const std::filesystem::path builtLibrary{TOLVIRAK_LIBRARY_FILE};
+
+struct Tresult {
+    int status;
+    std::string output;
+    std::string errors;
+};
+
+Tresult runTool(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runRegisterServer(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// Every value of the roots that registering writes.
+std::vector<TregistryEntry> machineAndClasses() {
+    auto entries = registryEntries(platformRegistry(), TregistryRoot::localMachine);
+    const auto classes = registryEntries(platformRegistry(), TregistryRoot::classesRoot);
+    entries.insert(entries.end(), classes.begin(), classes.end());
+    return entries;
+}
+
+class RegisterServer : public ::testing::Test {
+protected:
+    TtestRegistryPlace registryPlace;
+};
+
+// A registry as a machine with Word has it: registering adds the library's
+// entries beside what is there, and unregistering takes exactly them away.
+TEST_F(RegisterServer, RegisterThenUnregisterLeavesTheRegistryAsBefore) {
+    auto& registry = platformRegistry();
+    const std::u16string otherAddIn = officeAddInKey(u"Word", u"Other.addin");
+    registry.setValue(TregistryRoot::localMachine, otherAddIn, u"LoadBehavior", std::uint32_t{3});
+    registry.setValue(TregistryRoot::classesRoot,
+                      u"CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32", u"",
+                      u"other.dll");
+    const auto before = machineAndClasses();
+
+    const Tresult registered = runTool({builtLibrary.string()});
+    ASSERT_EQ(registered.status, registerServerDone) << registered.errors;
+    EXPECT_NE(registered.output.find("tolvirak-register: registered "), std::string::npos);
+    EXPECT_NE(registered.output.find("(DllRegisterServer: 0x00000000 (S_OK))"), std::string::npos)
+        << registered.output;
+    const auto library =
+        registry.readValue(TregistryRoot::classesRoot,
+                           u"CLSID\\" + guidToString(CLASS_tolvirak) + u"\\InprocServer32", u"");
+    ASSERT_TRUE(library);
+    EXPECT_TRUE(std::filesystem::equivalent(std::get<std::u16string>(*library), builtLibrary));
+    EXPECT_EQ(registry.readValue(TregistryRoot::localMachine,
+                                 officeAddInKey(u"Word", tolvirakProgramId), u"LoadBehavior"),
+              TregistryValue(std::uint32_t{3}));
+
+    const Tresult unregistered = runTool({"--unregister", builtLibrary.string()});
+    ASSERT_EQ(unregistered.status, registerServerDone) << unregistered.errors;
+    EXPECT_NE(unregistered.output.find("unregistered "), std::string::npos);
+    EXPECT_EQ(machineAndClasses(), before);
+}
+
+TEST_F(RegisterServer, FailuresAreReportedWithTheirCause) {
+    TtemporaryFolder folder;
+    const auto notALibrary = folder.write("notALibrary.dll", "no library");
+    struct Tcase {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{(folder.path() / "missing.dll").string()}, registerServerFailed, "missing.dll"},
+        {{notALibrary.string()}, registerServerFailed, "Cannot load the library"},
+        {{}, registerServerUsage, "give one library"},
+        {{"a.dll", "b.dll"}, registerServerUsage, "give one library"},
+        {{"--bogus", "a.dll"}, registerServerUsage, "unknown option \"--bogus\""},
+    };
+    for (const auto& [arguments, status, message] : cases) {
+        SCOPED_TRACE(message);
+        const Tresult result = runTool(arguments);
+        EXPECT_EQ(result.status, status);
+        EXPECT_NE(result.errors.find("tolvirak-register: "), std::string::npos);
+        EXPECT_NE(result.errors.find(message), std::string::npos) << result.errors;
+        EXPECT_EQ(result.output, "");
+    }
+
+    // The library refuses: its HRESULT is shown, and nothing is written.
+    registryPlace.makeMachineWritesFail();
+    const Tresult refused = runTool({builtLibrary.string()});
+    EXPECT_EQ(refused.status, registerServerFailed);
+    EXPECT_NE(refused.errors.find("DllRegisterServer of "), std::string::npos);
+    EXPECT_NE(refused.errors.find("failed with 0x80004005 (E_FAIL)"), std::string::npos)
+        << refused.errors;
+    EXPECT_TRUE(registryEntries(platformRegistry(), TregistryRoot::classesRoot).empty());
+
+    EXPECT_EQ(runTool({"--help"}).status, registerServerDone);
+}
+
+} // namespace
+} // namespace tolvirak::testing
