@@ -1,5 +1,6 @@
 #include "Tolvirak_for_office_IMPL.h"
 #include "controllerFixture.h"
+#include "controlsU.h"
 #include "engineFixture.h"
 #include "textU.h"
 
@@ -842,6 +843,72 @@ TEST_F(AddInModule, HandlersRunTheirOperations) {
     bar(12)();
     EXPECT_EQ(toolkit.modalUsersLeft(), 0u);
     EXPECT_EQ(toolkit.shownForms().size(), 4u);
+    EXPECT_TRUE(module().shownErrorBoxes().empty());
+}
+
+TEST_F(AddInModule, MailCalligraphyLetterAndUpdateHandlersRunTheirOperations) {
+    host->connect();
+    outlook.setState(ToutlookSimState::running);
+    const std::u16string persian(salamInPersian);
+    const auto ribbon = [this](std::u16string_view id) {
+        return [this, id] { control<TadxRibbonButton>(id).userClicks(); };
+    };
+    const auto bar = [this](int index) { return [this, index] { barButton(index).userClicks(); }; };
+    const struct {
+        const char* what;
+        std::function<void()> click;
+    } mails[] = {{"ribbon 4.0", ribbon(u"adxRibbonButton05EB1B62192345D9945751FAAEC4410E")},
+                 {"bar 8", bar(8)}},
+      attachments[] = {{"ribbon 4.1", ribbon(u"adxRibbonButton93E808FDAF1B4C97BA15253A95D8665F")},
+                       {"bar 9", bar(9)}},
+      calligraphy[] = {{"ribbon 5.0", ribbon(u"adxRibbonButtonFE50E3BC4D3A40EA9BFD971AFA7D51FE")},
+                       {"bar 10", bar(10)}},
+      letters[] = {{"ribbon 1.2", ribbon(u"editLettersAdxRibbonButton")},
+                   {"bar 3", bar(3)},
+                   {"context menu", [this] {
+                        dynamic_cast<TadxCommandBarButton&>(
+                            *module().correctionContextMenu->Controls(0))
+                            .userClicks();
+                    }}};
+    newDocument(persian, 1, 1);
+    for (const auto& m : mails) {
+        SCOPED_TRACE(m.what);
+        const auto shown = outlook.shownMails().size();
+        m.click();
+        EXPECT_EQ(outlook.shownMails().size(), shown + 1);
+    }
+    for (const auto& a : attachments) {
+        SCOPED_TRACE(a.what);
+        const auto sent = word->sentMails().size();
+        a.click();
+        EXPECT_EQ(word->sentMails().size(), sent + 1);
+    }
+    for (const auto& c : calligraphy) {
+        SCOPED_TRACE(c.what);
+        std::u16string message;
+        toolkit.addModalUser(TscriptedUser()
+                                 .look([&](TForm& form) {
+                                     auto* label =
+                                         dynamic_cast<TLabel*>(form.FindComponent("MessageText"));
+                                     if (label) message = label->Caption();
+                                 })
+                                 .click("OKButton"));
+        c.click();
+        EXPECT_TRUE(message.starts_with(u"Tolvirak: IranNastaliq font is required"));
+    }
+    for (const auto& l : letters) {
+        SCOPED_TRACE(l.what);
+        newDocument(persian, 1, 1); // the caret in the word, as the editor leaves it behind
+        const auto forms = toolkit.shownForms().size();
+        toolkit.addModalUser(TscriptedUser().click("cancelButton"));
+        l.click();
+        EXPECT_EQ(toolkit.shownForms().size(), forms + 1);
+    }
+    const auto forms = toolkit.shownForms().size();
+    toolkit.addModalUser(TscriptedUser().closeWindow());
+    module().tolvirakRibbonTabControls4Controls2Click(nullptr); // the hidden update button
+    EXPECT_EQ(toolkit.shownForms().size(), forms + 1);
+    EXPECT_EQ(toolkit.modalUsersLeft(), 0u);
     EXPECT_TRUE(module().shownErrorBoxes().empty());
 }
 
