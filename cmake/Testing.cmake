@@ -9,12 +9,18 @@ include(GoogleTest)
 # tolvirak_add_test(<name> SOURCES ... LIBRARIES ...): one test executable of a
 # subsystem, linked with the shared test main and support code.
 function(tolvirak_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Tolvirak::testSupport ${ARG_LIBRARIES})
     set(properties)
     if(ARG_ENVIRONMENT)
-        set(properties PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+        list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    if(ARG_LABELS)
+        list(APPEND properties LABELS "${ARG_LABELS}")
+    endif()
+    if(properties)
+        list(PREPEND properties PROPERTIES)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

@@ -92,6 +92,97 @@ TPicture loadPngPicture(const std::filesystem::path& file) {
     }
 }
 
+namespace {
+
+void appendBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+void appendChunk(std::vector<std::uint8_t>& out, const char* type,
+                 std::span<const std::uint8_t> data) {
+    appendBigEndian32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    appendBigEndian32(out, detail::crc32(std::span(out).subspan(typeAt)));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks.
+std::vector<std::uint8_t> storedZlib(std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> out{0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min<std::size_t>(data.size() - at, 65535);
+        const bool last = at + length == data.size();
+        out.push_back(last ? 1 : 0);
+        out.push_back(static_cast<std::uint8_t>(length));
+        out.push_back(static_cast<std::uint8_t>(length >> 8));
+        out.push_back(static_cast<std::uint8_t>(~length));
+        out.push_back(static_cast<std::uint8_t>(~length >> 8));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    } while (at < data.size());
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (const std::uint8_t byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    appendBigEndian32(out, b << 16 | a);
+    return out;
+}
+
+} // namespace
+
+void savePngPicture(const TPicture& picture, const std::filesystem::path& file) {
+    if (picture.Width <= 0 || picture.Height <= 0 ||
+        picture.pixels.size() != std::size_t(picture.Width) * std::size_t(picture.Height)) {
+        throw EpictureError("Cannot write an empty or incomplete picture to " + displayName(file));
+    }
+    std::vector<std::uint8_t> rows;
+    rows.reserve(picture.pixels.size() * 4 + std::size_t(picture.Height));
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        if (i % std::size_t(picture.Width) == 0) {
+            rows.push_back(0); // no filter
+        }
+        const std::uint32_t pixel = picture.pixels[i];
+        for (const int shift : {16, 8, 0, 24}) {
+            rows.push_back(static_cast<std::uint8_t>(pixel >> shift));
+        }
+    }
+    std::vector<std::uint8_t> header;
+    appendBigEndian32(header, static_cast<std::uint32_t>(picture.Width));
+    appendBigEndian32(header, static_cast<std::uint32_t>(picture.Height));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA
+    std::vector<std::uint8_t> bytes(pngSignature.begin(), pngSignature.end());
+    appendChunk(bytes, "IHDR", header);
+    appendChunk(bytes, "IDAT", storedZlib(rows));
+    appendChunk(bytes, "IEND", {});
+
+    std::filesystem::path temporary = file;
+    temporary += ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            out.close();
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            throw EpictureError("Cannot write the picture file " + displayName(file));
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, file, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        throw EpictureError("Cannot write the picture file " + displayName(file));
+    }
+}
+
 namespace detail {
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes) {

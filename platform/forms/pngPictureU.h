@@ -47,6 +47,11 @@ private:
     mutable std::optional<TPicture> decoded;
 };
 
+// Writes picture as an RGBA PNG file (uncompressed deflate blocks), through a
+// temporary file beside it, so a failure leaves no half-written file; throws
+// EpictureError for an empty picture or a file that cannot be written.
+void savePngPicture(const TPicture& picture, const std::filesystem::path& file);
+
 namespace detail {
 // The platform's decoder; the bytes are a PNG whose chunks and size were checked.
 TPicture decodePng(std::span<const std::uint8_t> bytes);

@@ -48,6 +48,34 @@ TEST(PngPictureTest, ReadsAFileWhosePathIsPersian) {
     EXPECT_EQ(picture.pixels.at(2), 0x800000FFu);
 }
 
+// Written pictures read back through the platform's decoder: a small one, and
+// one whose rows need several deflate blocks.
+TEST(PngPictureTest, SavedPicturesReadBackToTheSamePixels) {
+    const testing::TtemporaryFolder folder;
+    for (const int width : {3, 300}) {
+        SCOPED_TRACE(width);
+        TPicture picture;
+        picture.Width = width;
+        picture.Height = 70;
+        for (int i = 0; i < width * 70; ++i) {
+            picture.pixels.push_back(0xFF000000u |
+                                     static_cast<std::uint32_t>(i) * 2654435761u >> 8);
+        }
+        picture.pixels.front() = 0x80123456;
+        const std::filesystem::path file = folder.path() / "saved.png";
+        savePngPicture(picture, file);
+        EXPECT_EQ(loadPngPicture(file).pixels, picture.pixels);
+    }
+}
+
+TEST(PngPictureTest, SavingRefusesAnEmptyPictureAndAnUnwritablePlace) {
+    const testing::TtemporaryFolder folder;
+    EXPECT_THROW(savePngPicture(TPicture{}, folder.path() / "empty.png"), EpictureError);
+    const TPicture dot{1, 1, {0xFF000000}};
+    EXPECT_THROW(savePngPicture(dot, folder.path() / "missing" / "dot.png"), EpictureError);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 TEST(PngPictureTest, RefusesWhatIsNotAWholePngWithAClearError) {
     const testing::TtemporaryFolder folder;
     const struct {

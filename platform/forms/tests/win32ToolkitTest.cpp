@@ -1,0 +1,234 @@
+// The toolkit of real windows, played by a scripted user through window
+// messages. Needs a display (under Wine: an X server, such as Xvfb).
+
+#include "controlsU.h"
+#include "pngPictureU.h"
+#include "win32ToolkitU.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace tolvirak {
+namespace {
+
+class Win32ToolkitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(win32DisplayAvailable())
+            << "These tests show windows: run them with an X display (Xvfb) for Wine";
+        toolkit.setScriptedUsersOnly(true);
+        toolkit.setScreenshotFolder(TOLVIRAK_SCREENSHOT_DIR);
+    }
+
+    // A form with one control of each kind that a user acts on.
+    struct TtestForm : TForm {
+        explicit TtestForm(TformToolkit& toolkit) : TForm(nullptr, toolkit) {
+            setName("testForm");
+            setCaption(u"\u0622\u0632\u0645\u0627\u06CC\u0634");
+            setBorderStyle(TFormBorderStyle::bsDialog);
+            setBorderIcons({.biSystemMenu = true, .biMinimize = false, .biMaximize = false});
+            setClientSize(300, 160);
+            setPosition(TPosition::poScreenCenter);
+            setBiDiMode(TBiDiMode::bdRightToLeft);
+            label = make<TLabel>("label", 200, 10, 80, 13);
+            label->setCaption(u"\u0628\u0631\u0686\u0633\u0628");
+            edit = make<TEdit>("edit", 10, 10, 120, 21);
+            box = make<TComboBox>("box", 10, 40, 120, 21);
+            box->setStyle(TComboBoxStyle::csDropDownList);
+            for (const char16_t* item : {u"\u0627", u"\u0628", u"\u067E", u"\u062A"}) {
+                box->Items().Add(item);
+            }
+            box->setItemIndex(0);
+            check = make<TCheckBox>("check", 150, 40, 120, 17);
+            check->setCaption(u"\u06CC\u0627\u062F");
+            ok = make<TButton>("ok", 130, 120, 75, 25);
+            ok->setCaption(u"OK");
+            ok->setDefault(true);
+            ok->setModalResult(mrOk);
+            cancel = make<TButton>("cancel", 215, 120, 75, 25);
+            cancel->setCaption(u"Cancel");
+            cancel->setCancel(true);
+            cancel->setModalResult(mrCancel);
+            afterConstruction();
+        }
+        template <typename Tcontrol>
+        Tcontrol* make(const char* name, int left, int top, int width, int height) {
+            auto* control = new Tcontrol(this);
+            control->setName(name);
+            control->setParent(this);
+            control->setBounds(left, top, width, height);
+            return control;
+        }
+        TLabel* label;
+        TEdit* edit;
+        TComboBox* box;
+        TCheckBox* check;
+        TButton* ok;
+        TButton* cancel;
+    };
+
+    Twin32Toolkit toolkit;
+};
+
+TEST_F(Win32ToolkitTest, UserTypesPicksTicksAndClicksThroughTheWindows) {
+    TtestForm form(toolkit);
+    std::vector<std::string> events;
+    form.box->OnChange = [&](TObject*) { events.push_back("change"); };
+    form.box->OnDropDown = [&](TObject*) { events.push_back("drop down"); };
+    form.box->OnCloseUp = [&](TObject*) { events.push_back("close up"); };
+    form.check->OnClick = [&](TObject*) { events.push_back("check"); };
+    form.label->OnClick = [&](TObject*) { events.push_back("label"); };
+    toolkit.addModalUser(
+        Twin32ScriptedUser()
+            .look([&](TForm&) {
+                auto* window = static_cast<HWND>(toolkit.windowOf(form));
+                RECT client{};
+                GetClientRect(window, &client);
+                EXPECT_EQ(client.right, 300) << "the frame the form computed is the real one";
+                EXPECT_EQ(client.bottom, 160);
+                RECT outer{};
+                GetWindowRect(window, &outer);
+                EXPECT_EQ(outer.left, form.Left());
+                EXPECT_EQ(outer.right - outer.left, form.Width());
+                EXPECT_TRUE((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0);
+                EXPECT_TRUE((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) == 0);
+            })
+            .type("edit", u"kalameh")
+            .pick("box", 2)
+            .select("box", 1)
+            .click("check")
+            .click("label")
+            .screenshot("testForm")
+            .click("ok"));
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(form.edit->Text(), u"kalameh");
+    EXPECT_EQ(form.box->ItemIndex(), 1);
+    EXPECT_TRUE(form.check->Checked());
+    EXPECT_EQ(events, (std::vector<std::string>{"drop down", "close up", "change", "change",
+                                                "check", "label"}))
+        << "a mouse pick closes the list before the change is reported";
+    EXPECT_EQ(toolkit.windowOf(form), nullptr) << "the windows go with the show";
+    const TPicture shot =
+        loadPngPicture(std::filesystem::path(TOLVIRAK_SCREENSHOT_DIR) / "testForm.png");
+    EXPECT_EQ(shot.Width, form.Width());
+    EXPECT_EQ(shot.Height, form.Height());
+}
+
+TEST_F(Win32ToolkitTest, EnterEscAndTheCloseBoxEndTheShow) {
+    const struct {
+        const char* what;
+        Twin32ScriptedUser user;
+        TModalResult result;
+    } cases[] = {
+        {"Enter", Twin32ScriptedUser().press(TformKey::enter), mrOk},
+        {"Esc", Twin32ScriptedUser().press(TformKey::escape), mrCancel},
+        {"close box", Twin32ScriptedUser().closeWindow(), mrCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TtestForm form(toolkit);
+        toolkit.addModalUser(c.user);
+        EXPECT_EQ(form.ShowModal(), c.result);
+    }
+}
+
+TEST_F(Win32ToolkitTest, AFormWithoutCloseBoxCannotBeClosedByIt) {
+    TtestForm form(toolkit);
+    form.setBorderIcons({.biSystemMenu = false, .biMinimize = false, .biMaximize = false});
+    toolkit.addModalUser(Twin32ScriptedUser().closeWindow());
+    EXPECT_THROW(
+        {
+            try {
+                form.ShowModal();
+            } catch (const Ewin32ScriptError& error) {
+                EXPECT_NE(std::string(error.what()).find("no close box"), std::string::npos)
+                    << error.what();
+                throw;
+            }
+        },
+        Ewin32ScriptError);
+    EXPECT_FALSE(form.showingModally());
+}
+
+TEST_F(Win32ToolkitTest, ScriptsThatCannotBePlayedFailClearly) {
+    const struct {
+        const char* what;
+        Twin32ScriptedUser user;
+        const char* message;
+    } cases[] = {
+        {"missing control", Twin32ScriptedUser().click("nothing"), "no control named \"nothing\""},
+        {"disabled control", Twin32ScriptedUser().click("check"), "a user cannot do this here"},
+        {"form left open", Twin32ScriptedUser().type("edit", u"x"), "the form is still shown"},
+        {"closed too early", Twin32ScriptedUser().click("ok").click("cancel"),
+         "closed before this step"},
+        {"no entry", Twin32ScriptedUser().pick("box", 9), "no entry 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TtestForm form(toolkit);
+        form.check->setEnabled(false);
+        toolkit.addModalUser(c.user);
+        try {
+            form.ShowModal();
+            ADD_FAILURE() << "no error";
+        } catch (const Ewin32ScriptError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(form.showingModally());
+    }
+    TtestForm unscripted(toolkit);
+    EXPECT_THROW(unscripted.ShowModal(), Ewin32ScriptError);
+}
+
+TEST_F(Win32ToolkitTest, AHandlersExceptionEndsTheShowAndPassesOn) {
+    TtestForm form(toolkit);
+    form.ok->OnClick = [](TObject*) { throw std::runtime_error("handler failed"); };
+    toolkit.addModalUser(Twin32ScriptedUser().click("ok"));
+    EXPECT_THROW(form.ShowModal(), std::runtime_error);
+    EXPECT_FALSE(form.showingModally());
+}
+
+TEST_F(Win32ToolkitTest, ProgramChangesDuringTheShowReachTheWindows) {
+    TtestForm form(toolkit);
+    form.check->OnClick = [&](TObject*) {
+        form.edit->setText(u"changed");
+        form.box->Items().Add(u"\u062B");
+        form.box->setItemIndex(4);
+        form.label->setVisible(false);
+        auto* added = form.make<TButton>("added", 10, 80, 75, 25);
+        added->setCaption(u"Added");
+        added->setModalResult(mrYes);
+    };
+    toolkit.addModalUser(
+        Twin32ScriptedUser()
+            .click("check")
+            .look([&](TForm&) {
+                auto* edit = static_cast<HWND>(toolkit.windowOf(*form.edit));
+                wchar_t text[32] = {};
+                GetWindowTextW(edit, text, 32);
+                EXPECT_STREQ(text, L"changed");
+                auto* box = static_cast<HWND>(toolkit.windowOf(*form.box));
+                EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), 4);
+                EXPECT_FALSE(IsWindowVisible(static_cast<HWND>(toolkit.windowOf(*form.label))));
+            })
+            .click("added"));
+    EXPECT_EQ(form.ShowModal(), mrYes);
+}
+
+TEST_F(Win32ToolkitTest, MessageBoxShowsItsTitleAndTextAndClosesWithOk) {
+    toolkit.addModalUser(Twin32ScriptedUser()
+                             .look([&](TForm& box) {
+                                 auto* window = static_cast<HWND>(toolkit.windowOf(box));
+                                 wchar_t title[32] = {};
+                                 GetWindowTextW(window, title, 32);
+                                 EXPECT_STREQ(title, L"Tolvirak");
+                             })
+                             .screenshot("messageBox")
+                             .click("OKButton"));
+    EXPECT_EQ(
+        showMessageBox(toolkit, u"tolvirak error: the add-in has fired an exception.", u"Tolvirak"),
+        mrOk);
+}
+
+} // namespace
+} // namespace tolvirak
