@@ -81,8 +81,39 @@ if [ ! -e "$ready" ]; then
     cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
     touch "$ready"
 fi
-ctest --test-dir build-win --output-on-failure --no-tests=error --timeout 600 -j "$jobs"
+# The tests that show windows run next, with a display.
+ctest --test-dir build-win --output-on-failure --no-tests=error --timeout 600 -j "$jobs" -LE display
 stopWine
+
+step "Windows forms as real windows under Wine, on Xvfb"
+# A server of its own on a free display; a server that does not start stops
+# the run here. One wineserver per display: the one without it was stopped.
+xvfbDisplay="$root/build-win/xvfb-display"
+rm -f "$xvfbDisplay"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfbDisplay" >>"$wineLog" 2>&1 &
+xvfbPid=$!
+stopDisplay() {
+    stopWine
+    kill "$xvfbPid" 2>/dev/null || true
+    wait "$xvfbPid" 2>/dev/null || true
+}
+trap stopDisplay EXIT
+for _ in $(seq 50); do
+    [ -s "$xvfbDisplay" ] && break
+    kill -0 "$xvfbPid" 2>/dev/null || break
+    sleep 0.2
+done
+if [ ! -s "$xvfbDisplay" ]; then
+    echo "scripts/test.sh: Xvfb did not start; the window tests need a display" >&2
+    exit 1
+fi
+export DISPLAY=":$(tr -dc 0-9 <"$xvfbDisplay")"
+wineserver -p </dev/null >>"$wineLog" 2>&1 || { cat "$wineLog" >&2; false; }
+wineboot -i </dev/null >>"$wineLog" 2>&1 || { cat "$wineLog" >&2; false; }
+# Screenshots of the forms land in build-win/screenshots.
+ctest --test-dir build-win --output-on-failure --no-tests=error --timeout 300 -j "$jobs" -L display
+stopDisplay
+unset DISPLAY
 trap - EXIT
 
 step "Windows i686 engine build"

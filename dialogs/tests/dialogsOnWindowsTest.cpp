@@ -1,0 +1,167 @@
+// The dialogs as real windows, played through window messages and saved as
+// screenshots in the build folder. Needs a display (under Wine: Xvfb).
+
+#include "aboutU.h"
+#include "decimalSeparatorU.h"
+#include "eventLoopU.h"
+#include "helpU.h"
+#include "letterEditorU.h"
+#include "pngPictureU.h"
+#include "temporaryFolder.h"
+#include "testEngine.h"
+#include "testFileSystem.h"
+#include "updateAvailableDialogPersianU.h"
+#include "win32ToolkitU.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace tolvirak {
+namespace {
+
+const std::filesystem::path screenshots = TOLVIRAK_SCREENSHOT_DIR;
+
+class DialogsOnWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(win32DisplayAvailable())
+            << "These tests show windows: run them with an X display (Xvfb) for Wine";
+        toolkit.setScriptedUsersOnly(true);
+        toolkit.setScreenshotFolder(screenshots);
+    }
+
+    // The form window's client area, its reading order and its place: centred
+    // on the work area, and not mirrored.
+    void expectShownAsDesigned(TForm& form, bool rightToLeft) {
+        auto* window = static_cast<HWND>(toolkit.windowOf(form));
+        ASSERT_NE(window, nullptr);
+        RECT client{};
+        GetClientRect(window, &client);
+        EXPECT_EQ(client.right, form.ClientWidth());
+        EXPECT_EQ(client.bottom, form.ClientHeight());
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        const TscreenSize screen = toolkit.screenSize();
+        EXPECT_EQ(outer.left, (screen.width - form.Width()) / 2);
+        EXPECT_EQ(outer.top, (screen.height - form.Height()) / 2);
+        const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+        EXPECT_EQ((exStyle & WS_EX_RTLREADING) != 0, rightToLeft);
+        EXPECT_EQ(exStyle & WS_EX_LAYOUTRTL, 0);
+    }
+
+    static void expectScreenshot(const char* name, const TForm& form) {
+        const TPicture shot = loadPngPicture(screenshots / (std::string(name) + ".png"));
+        EXPECT_EQ(shot.Width, form.Width());
+        EXPECT_EQ(shot.Height, form.Height());
+    }
+
+    Twin32Toolkit toolkit;
+    TrecordingShellOpener shell;
+    TscopedDecimalSeparator fullStop{u"."};
+};
+
+TEST_F(DialogsOnWindowsTest, AboutBoxOpensItsLinksAndClosesWithItsButton) {
+    TaboutForm form(nullptr, toolkit, shell,
+                    {u"https://site.test/", u"site.test", u"help@site.test"});
+    toolkit.addModalUser(Twin32ScriptedUser()
+                             .look([&](TForm&) {
+                                 expectShownAsDesigned(form, true);
+                                 auto* window = static_cast<HWND>(toolkit.windowOf(form));
+                                 EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_SYSMENU, 0)
+                                     << "no close box";
+                             })
+                             .screenshot("aboutForm")
+                             .click("Label5")
+                             .click("Label7")
+                             .click("Button1"));
+    form.launchAboutForm(1.1);
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    EXPECT_EQ(shell.opened(),
+              (std::vector<std::u16string>{u"https://site.test/", u"mailto:help@site.test"}));
+    expectScreenshot("aboutForm", form);
+}
+
+TEST_F(DialogsOnWindowsTest, UpdateNoticeOpensItsLinksAndClosesWithReturn) {
+    TmanualEventLoop loop;
+    TcurrentEventLoop current{loop};
+    testing::TtemporaryFolder appData;
+    testing::TtestFileSystem fileSystem{appData.path()};
+    TUpdateManager manager{12000, u"http://127.0.0.1:9/", 1.1, fileSystem};
+    manager.latestPublicVersion = 1.2;
+    manager.releaseNotes = u"Faster start, fewer clicks";
+    manager.downloadUrl = u"https://site.test/download";
+    manager.infoUrl = u"https://site.test/info";
+    TupdateAvailableDialogForm form(nullptr, toolkit, shell);
+    toolkit.addModalUser(Twin32ScriptedUser()
+                             .look([&](TForm&) { expectShownAsDesigned(form, true); })
+                             .screenshot("updateAvailableDialogForm")
+                             .click("downloadButton")
+                             .click("infoButton")
+                             .click("Button3"));
+    form.launchUpdateAvailableDialog(manager, u"Tolvirak For MS Word");
+    EXPECT_EQ(form.ModalResult(), mrClose);
+    EXPECT_EQ(shell.opened(), (std::vector<std::u16string>{u"https://site.test/download",
+                                                           u"https://site.test/info"}));
+    expectScreenshot("updateAvailableDialogForm", form);
+}
+
+// Wine runs without its HTML engine here: the view is a placeholder, and the
+// test checks what it was asked to show, not how the page looks.
+TEST_F(DialogsOnWindowsTest, HelpWindowNavigatesToThePageOfTheLibraryFolder) {
+    testing::TtemporaryFolder libraryFolder;
+    libraryFolder.write(std::filesystem::path("help") / "help.html", "<html dir=\"rtl\"></html>");
+    ThelpForm form(nullptr, toolkit);
+    toolkit.addModalUser(Twin32ScriptedUser()
+                             .look([&](TForm&) {
+                                 expectShownAsDesigned(form, true);
+                                 auto* view =
+                                     static_cast<HWND>(toolkit.windowOf(*form.helpWebBrowser));
+                                 RECT rect{};
+                                 GetClientRect(view, &rect);
+                                 EXPECT_EQ(rect.right, 748);
+                                 EXPECT_EQ(rect.bottom, 465);
+                             })
+                             .screenshot("helpForm")
+                             .click("returnButton"));
+    form.launchHelpDialog(libraryFolder.withSeparator());
+    EXPECT_EQ(form.ModalResult(), mrClose);
+    ASSERT_EQ(toolkit.navigations().size(), 1u);
+    EXPECT_EQ(toolkit.navigations()[0].browser, "helpWebBrowser");
+    EXPECT_EQ(toolkit.navigations()[0].location,
+              libraryFolder.withSeparator() + ThelpForm::helpPagePath());
+    EXPECT_TRUE(toolkit.navigations()[0].fileExists);
+    expectScreenshot("helpForm", form);
+
+    ThelpForm again(nullptr, toolkit);
+    toolkit.addModalUser(Twin32ScriptedUser().closeWindow());
+    again.launchHelpDialog(libraryFolder.withSeparator());
+    EXPECT_EQ(again.ModalResult(), mrCancel);
+}
+
+TEST_F(DialogsOnWindowsTest, LetterEditorRebuildsTheWordFromItsLists) {
+    testing::TtestEngine engine{{{u"ketab", u"کتاب"}}};
+    TletterEditorForm form(nullptr, toolkit);
+    toolkit.addModalUser(
+        Twin32ScriptedUser()
+            .look([&](TForm&) { expectShownAsDesigned(form, false); })
+            .pick("ComboBox2", 1) // ت becomes ط
+            .look([&](TForm&) {
+                EXPECT_EQ(form.farsiWordLabel->Caption(), u"کطاب");
+                auto* box = static_cast<HWND>(toolkit.windowOf(*form.letterComboBoxes[1]));
+                EXPECT_NE(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_RTLREADING, 0);
+            })
+            .screenshot("letterEditorForm")
+            .click("addLetterCheckBox")
+            .screenshot("letterEditorFormWithGaps")
+            .click("addLetterCheckBox")
+            .click("okButton"));
+    EXPECT_EQ(form.launchLetterEditor(u"کتاب", u"ketab", u"", u"", engine.engine()), u"کطاب");
+    EXPECT_EQ(engine.engine().sessionLatinToFarsiList.Values(u"ketab"), u"کطاب");
+    expectScreenshot("letterEditorForm", form);
+
+    toolkit.addModalUser(Twin32ScriptedUser().select("ComboBox1", 1).press(TformKey::escape));
+    EXPECT_EQ(form.launchLetterEditor(u"کتاب", u"ketab", u"", u"", engine.engine()), u"");
+}
+
+} // namespace
+} // namespace tolvirak
