@@ -20,16 +20,6 @@ namespace tolvirak {
 
 namespace {
 
-// For a platform without keyboard layouts and a host that gives none.
-class TnoKeyboardLayouts final : public TkeyboardLayoutService {
-public:
-    TkeyboardLayoutHandle GetKeyboardLayout(std::uint32_t) override { return 0; }
-    TkeyboardLayoutHandle ActivateKeyboardLayout(TkeyboardLayoutHandle, std::uint32_t) override {
-        return 0;
-    }
-    std::vector<TkeyboardLayoutHandle> GetKeyboardLayoutList() override { return {}; }
-};
-
 // The platform's automation, made when first asked for (on Windows it
 // initialises COM, which registering never needs).
 class TlazyAutomation final : public Tautomation {

@@ -5,10 +5,11 @@
 #   install-packages.sh fuzz      the fuzz targets with clang and libFuzzer
 #   install-packages.sh measure   the measuring commands in tools/
 #   install-packages.sh fonts     tools/fonts, which remakes data/IranNastaliq.ttf
+#   install-packages.sh pictures  tools/pictures, which remakes data/pictures
 # Several groups may be given at once.
 set -euo pipefail
 
-[ $# -gt 0 ] || { echo "usage: $0 build|windows|fuzz|measure|fonts..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 build|windows|fuzz|measure|fonts|pictures..." >&2; exit 2; }
 
 packages=()
 for group in "$@"; do
@@ -32,6 +33,10 @@ for group in "$@"; do
         ;;
     fonts)
         packages+=(fonts-noto-core python3-fonttools)
+        ;;
+    pictures)
+        # The Pango coder, which shapes Persian text, is in the -extra library.
+        packages+=(imagemagick libmagickcore-6.q16-6-extra fonts-noto-core fonts-dejavu-core)
         ;;
     *)
         echo "$0: unknown package group \"$group\"" >&2

@@ -194,4 +194,20 @@ std::vector<TkeyboardLayoutHandle> TuserKeyboardLayouts::GetKeyboardLayoutList()
     return handles;
 }
 
+TkeyboardLayoutHandle TuserKeyboardLayouts::LoadKeyboardLayoutW(const std::u16string& identifier,
+                                                                std::uint32_t flags) {
+    const TkeyboardLayout* known[] = {&usEnglishKeyboardLayout(), &persianKeyboardLayout(),
+                                      &otherPersianKeyboardLayout()};
+    const auto found = std::find_if(std::begin(known), std::end(known), [&](const auto* layout) {
+        return layout->identifier() == identifier;
+    });
+    if (found == std::end(known)) return 0;
+    const TkeyboardLayout& layout = **found;
+    if (std::find(layouts.begin(), layouts.end(), &layout) == layouts.end()) {
+        layouts.push_back(&layout);
+    }
+    if ((flags & klfActivate) != 0) ActivateKeyboardLayout(layout.handle(), 0);
+    return layout.handle();
+}
+
 } // namespace tolvirak::wordsim

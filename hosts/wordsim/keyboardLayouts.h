@@ -87,6 +87,9 @@ public:
     TkeyboardLayoutHandle ActivateKeyboardLayout(TkeyboardLayoutHandle layout,
                                                  std::uint32_t flags) override;
     std::vector<TkeyboardLayoutHandle> GetKeyboardLayoutList() override;
+    // Knows the three layouts above; one not in the list joins it at the end.
+    TkeyboardLayoutHandle LoadKeyboardLayoutW(const std::u16string& identifier,
+                                              std::uint32_t flags) override;
 
 private:
     std::vector<const TkeyboardLayout*> layouts;

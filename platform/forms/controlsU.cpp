@@ -344,17 +344,50 @@ void TWebBrowser::Navigate(std::u16string value) {
 
 namespace tolvirak {
 
+namespace {
+
+// A red disc with a white cross, 32 x 32.
+TPicture errorIconPicture() {
+    constexpr int size = 32;
+    TPicture picture{size, size, std::vector<std::uint32_t>(size * size, 0)};
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int dx = 2 * x + 1 - size;
+            const int dy = 2 * y + 1 - size;
+            if (dx * dx + dy * dy > size * size) {
+                continue;
+            }
+            const bool cross = (dx - dy <= 3 && dy - dx <= 3) || (dx + dy <= 3 && -dx - dy <= 3);
+            const bool inside = dx * dx + dy * dy <= (size - 14) * (size - 14);
+            picture.pixels[static_cast<std::size_t>(y * size + x)] =
+                cross && inside ? 0xFFFFFFFF : 0xFFD02020;
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
 TModalResult showMessageBox(TformToolkit& toolkit, const std::u16string& text,
-                            const std::u16string& title) {
+                            const std::u16string& title, TmessageBoxIcon icon) {
     TForm box(nullptr, toolkit);
     box.setName("MessageBox");
     box.setCaption(title);
     box.setBorderStyle(TFormBorderStyle::bsDialog);
     box.setPosition(TPosition::poScreenCenter);
+    int textLeft = 16;
+    if (icon == TmessageBoxIcon::error) {
+        auto* image = new TImage(&box);
+        image->setName("ErrorIcon");
+        image->setParent(&box);
+        image->setBounds(16, 16, 32, 32);
+        image->setPicture(errorIconPicture());
+        textLeft += 32 + 12;
+    }
     auto* message = new TLabel(&box);
     message->setName("MessageText");
     message->setParent(&box);
-    message->setLeft(16);
+    message->setLeft(textLeft);
     message->setTop(16);
     message->setAutoSize(true);
     message->setCaption(text);
@@ -365,8 +398,10 @@ TModalResult showMessageBox(TformToolkit& toolkit, const std::u16string& text,
     ok->setModalResult(mrOk);
     ok->setDefault(true);
     ok->setCancel(true);
-    const int width = std::max(message->Width() + 32, 180);
-    ok->setBounds((width - 75) / 2, message->Top() + message->Height() + 16, 75, 25);
+    const int width = std::max(textLeft + message->Width() + 16, 180);
+    const int contentBottom =
+        std::max(message->Top() + message->Height(), icon == TmessageBoxIcon::error ? 16 + 32 : 0);
+    ok->setBounds((width - 75) / 2, contentBottom + 16, 75, 25);
     box.setClientSize(width, ok->Top() + ok->Height() + 12);
     box.setActiveControl(ok);
     return box.ShowModal();

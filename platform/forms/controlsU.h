@@ -253,11 +253,14 @@ private:
 
 namespace tolvirak {
 
+enum class TmessageBoxIcon { none, error };
+
 // A message box: a modal form centred on the screen, the title as its
 // caption, the text on the label "MessageText" and the button "OKButton",
-// which Enter and Esc press too. Returns mrOk, or mrCancel when the user
-// closed the window.
+// which Enter and Esc press too; the error icon is the picture "ErrorIcon"
+// left of the text. Returns mrOk, or mrCancel when the user closed the window.
 TModalResult showMessageBox(TformToolkit& toolkit, const std::u16string& text,
-                            const std::u16string& title);
+                            const std::u16string& title,
+                            TmessageBoxIcon icon = TmessageBoxIcon::none);
 
 } // namespace tolvirak

@@ -333,17 +333,21 @@ void TForm::setActiveControl(TWinControl* control) {
     activeControl = control;
 }
 
+void TForm::placeOnScreen() {
+    if (position == TPosition::poScreenCenter) {
+        const TscreenSize screen = requireToolkit().screenSize();
+        TControl::setBounds((screen.width - Width()) / 2, (screen.height - Height()) / 2, Width(),
+                            Height());
+    }
+}
+
 TModalResult TForm::ShowModal() {
     if (modal) {
         throw EformError("Form \"" + Name() + "\" is already shown modally");
     }
     TformToolkit& toolkit = requireToolkit();
     modalResult = mrNone;
-    if (position == TPosition::poScreenCenter) {
-        const TscreenSize screen = toolkit.screenSize();
-        TControl::setBounds((screen.width - Width()) / 2, (screen.height - Height()) / 2, Width(),
-                            Height());
-    }
+    placeOnScreen();
     modal = true;
     setVisible(true);
     struct TendOfShow {
@@ -357,11 +361,28 @@ TModalResult TForm::ShowModal() {
     return modalResult;
 }
 
+void TForm::Show() {
+    if (!Visible()) {
+        placeOnScreen();
+    }
+    wasClosed = false;
+    setVisible(true);
+}
+
+void TForm::Close() {
+    if (modal) {
+        modalResult = mrCancel;
+        return;
+    }
+    wasClosed = true;
+    setVisible(false);
+}
+
 bool TForm::userCloses() {
-    if (!modal || !hasCloseBox()) {
+    if (!(modal || Visible()) || !hasCloseBox()) {
         return false;
     }
-    modalResult = mrCancel;
+    Close();
     return true;
 }
 
@@ -409,6 +430,33 @@ bool TForm::userResizes(int newClientWidth, int newClientHeight) {
     }
     setClientSize(newClientWidth, newClientHeight);
     return true;
+}
+
+// ---- TformToolkit
+
+void TformToolkit::runMessageLoop(TForm& mainForm) {
+    throw EformError("This form toolkit runs no program's main form (\"" + mainForm.Name() + "\")");
+}
+
+// ---- TApplication
+
+TApplication::TApplication(TformToolkit& toolkit) : TComponent(nullptr), toolkit(toolkit) {
+    setToolkit(&toolkit);
+}
+
+void TApplication::adopt(TForm& form) {
+    if (mainForm == nullptr) {
+        mainForm = &form;
+        form.setShowInTaskbar(mainFormOnTaskbar);
+    }
+}
+
+void TApplication::Run() {
+    if (mainForm == nullptr) {
+        throw EformError("The application has no main form to run");
+    }
+    mainForm->Show();
+    toolkit.runMessageLoop(*mainForm);
 }
 
 } // namespace tolvirak

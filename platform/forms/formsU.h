@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tolvirak {
@@ -295,6 +296,9 @@ public:
     void setBorderIcons(TBorderIcons value);
     TFormStyle FormStyle() const { return formStyle; }
     void setFormStyle(TFormStyle value) { formStyle = value; }
+    // The form's own window carries a taskbar button (a program's main form).
+    bool ShowInTaskbar() const { return showInTaskbar; }
+    void setShowInTaskbar(bool value) { showInTaskbar = value; }
     // The title bar holds a close box.
     bool hasCloseBox() const;
     bool isResizable() const { return borderStyle == TFormBorderStyle::bsSizeable; }
@@ -311,11 +315,20 @@ public:
     // result once the toolkit's modal loop has ended. An exception raised by
     // a handler during the loop hides the form and passes on.
     TModalResult ShowModal();
+    // Shows the form without waiting, centred when Position says so.
+    void Show();
+    void Hide() { setVisible(false); }
+    // Ends a modal show with mrCancel; a form shown with Show is hidden and
+    // counts as closed, which ends the message loop of a main form.
+    void Close();
+    // Closed since it was last shown with Show.
+    bool closed() const { return wasClosed; }
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnResize;
 
-    // User actions. The close box ends a modal show with mrCancel; Esc
+    // User actions. The close box closes the form (a modal show ends with
+    // mrCancel); Esc
     // presses the enabled cancel button, Enter the focused button or else the
     // enabled default button; each returns whether anything happened. A user
     // resize works on a resizable form only (false otherwise).
@@ -329,6 +342,7 @@ protected:
 
 private:
     void applyFrame();
+    void placeOnScreen();
 
     std::u16string caption;
     int clientWidth = 0;
@@ -337,10 +351,12 @@ private:
     TFormBorderStyle borderStyle = TFormBorderStyle::bsSizeable;
     TBorderIcons borderIcons;
     TFormStyle formStyle = TFormStyle::fsNormal;
+    bool showInTaskbar = false;
     TWinControl* activeControl = nullptr;
     TModalResult modalResult = mrNone;
     bool created = false;
     bool modal = false;
+    bool wasClosed = false;
 };
 
 // The frame around a form's client area, in pixels.
@@ -369,6 +385,9 @@ public:
     virtual int comboBoxHeight(const TFont& font, int itemHeight) const = 0;
     // Runs the modal loop of a shown form until its ModalResult is set.
     virtual void runModal(TForm& form) = 0;
+    // Runs the thread's messages until mainForm, already shown, is closed;
+    // a toolkit for dialogs alone throws EformError.
+    virtual void runMessageLoop(TForm& mainForm);
     // A web-browser view is to show location: a URL or a local file's path.
     virtual void browserNavigates(TWebBrowser& browser, const std::u16string& location) {
         (void)browser;
@@ -379,6 +398,41 @@ public:
         (void)control;
         (void)change;
     }
+};
+
+// What a program's Application is: the owner of its forms, the first of
+// which becomes the main form, the title that captions its message boxes,
+// and the message loop that runs while the main form is open.
+class TApplication : public TComponent {
+public:
+    // The toolkit must outlive the application.
+    explicit TApplication(TformToolkit& toolkit);
+
+    TformToolkit& formToolkit() const { return toolkit; }
+    const std::u16string& Title() const { return title; }
+    void setTitle(std::u16string value) { title = std::move(value); }
+    // The main form's own window carries the taskbar button.
+    bool MainFormOnTaskbar() const { return mainFormOnTaskbar; }
+    void setMainFormOnTaskbar(bool value) { mainFormOnTaskbar = value; }
+    TForm* MainForm() const { return mainForm; }
+
+    // Makes a form owned by the application: new Tform(application, args...).
+    template <class Tform, class... Targs> Tform* CreateForm(Targs&&... args) {
+        auto* form = new Tform(*this, std::forward<Targs>(args)...);
+        adopt(*form);
+        return form;
+    }
+    // Shows the main form and runs the message loop until it is closed;
+    // throws EformError when no form was created.
+    void Run();
+
+private:
+    void adopt(TForm& form);
+
+    TformToolkit& toolkit;
+    std::u16string title;
+    bool mainFormOnTaskbar = false;
+    TForm* mainForm = nullptr;
 };
 
 } // namespace tolvirak

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tolvirak {
@@ -17,6 +18,8 @@ using TkeyboardLayoutHandle = std::uintptr_t;
 inline constexpr TkeyboardLayoutHandle hklPrevious = 0;
 inline constexpr TkeyboardLayoutHandle hklNext = 1;
 inline constexpr std::uint32_t klfReorder = 0x00000008;
+// Loading a layout also activates it.
+inline constexpr std::uint32_t klfActivate = 0x00000001;
 
 class TkeyboardLayoutService {
 public:
@@ -30,6 +33,24 @@ public:
                                                          std::uint32_t flags) = 0;
     // The user's list of loaded layouts.
     virtual std::vector<TkeyboardLayoutHandle> GetKeyboardLayoutList() = 0;
+    // Loads the layout of an identifier ("00000429") into the user's list
+    // unless it is there; klfActivate also activates it. Gives its handle, or
+    // 0 when the layout cannot be loaded.
+    virtual TkeyboardLayoutHandle LoadKeyboardLayoutW(const std::u16string& identifier,
+                                                      std::uint32_t flags) = 0;
+};
+
+// For a platform without keyboard layouts: none is active or can be loaded.
+class TnoKeyboardLayouts final : public TkeyboardLayoutService {
+public:
+    TkeyboardLayoutHandle GetKeyboardLayout(std::uint32_t) override { return 0; }
+    TkeyboardLayoutHandle ActivateKeyboardLayout(TkeyboardLayoutHandle, std::uint32_t) override {
+        return 0;
+    }
+    std::vector<TkeyboardLayoutHandle> GetKeyboardLayoutList() override { return {}; }
+    TkeyboardLayoutHandle LoadKeyboardLayoutW(const std::u16string&, std::uint32_t) override {
+        return 0;
+    }
 };
 
 // The real service of this platform; there is none on Linux (null), where

@@ -139,14 +139,16 @@ TscriptedUser& TscriptedUser::look(std::function<void(TForm&)> observer) {
 }
 
 void TscriptedUser::play(TForm& form) const {
+    const bool modal = form.showingModally();
+    const auto ended = [&] { return modal ? form.ModalResult() != mrNone : form.closed(); };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const std::string step = std::to_string(i + 1) + " (" + steps[i].description + ")";
-        if (form.ModalResult() != mrNone) {
+        if (ended()) {
             fail(form, step, "the form closed before this step");
         }
         steps[i].act(form, step);
     }
-    if (form.ModalResult() == mrNone) {
+    if (!ended()) {
         fail(form, "after the last", "the form is still shown");
     }
 }
@@ -179,9 +181,17 @@ int TheadlessToolkit::comboBoxHeight(const TFont&, int itemHeight) const {
 }
 
 void TheadlessToolkit::runModal(TForm& form) {
+    playNextUser(form, "modal show");
+}
+
+void TheadlessToolkit::runMessageLoop(TForm& mainForm) {
+    playNextUser(mainForm, "main form");
+}
+
+void TheadlessToolkit::playNextUser(TForm& form, const std::string& what) {
     shown.push_back(form.Caption());
     if (users.empty()) {
-        fail(form, "0", "no scripted user was handed in for this modal show");
+        fail(form, "0", "no scripted user was handed in for this " + what);
     }
     const TscriptedUser user = std::move(users.front());
     users.pop_front();

@@ -23,9 +23,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The steps one user takes at one modal form, in order. Every step must be
-// possible for a real user (the control shown and enabled, the entry there);
-// the form must have closed after the last step and not before.
+// The steps one user takes at one modal form, or at a program's main form,
+// in order. Every step must be possible for a real user (the control shown
+// and enabled, the entry there); the form must have closed after the last
+// step and not before.
 class TscriptedUser {
 public:
     // Picks entry index of a drop-down list with the mouse.
@@ -47,7 +48,8 @@ public:
     // Looks at the form without acting (checks in tests).
     TscriptedUser& look(std::function<void(TForm&)> observer);
 
-    // Plays the steps on form until it has a modal result; throws
+    // Plays the steps on form until it has a modal result (a main form:
+    // until it is closed); throws
     // EscriptedUserError when a step cannot be taken or the steps do not end
     // the show exactly with the last one.
     void play(TForm& form) const;
@@ -82,7 +84,7 @@ public:
     // order they were handed in.
     void addModalUser(TscriptedUser user);
     std::size_t modalUsersLeft() const { return users.size(); }
-    // Captions of the forms shown modally, in order.
+    // Captions of the forms shown modally and of main forms run, in order.
     const std::vector<std::u16string>& shownForms() const { return shown; }
     // Every navigation of a web-browser view, in order.
     const std::vector<TheadlessNavigation>& navigations() const { return navigated; }
@@ -97,9 +99,13 @@ public:
     int comboBoxHeight(const TFont& font, int itemHeight) const override;
     // Plays the next user; EscriptedUserError when none is left.
     void runModal(TForm& form) override;
+    // Plays the next user on the main form, as runModal does.
+    void runMessageLoop(TForm& mainForm) override;
     void browserNavigates(TWebBrowser& browser, const std::u16string& location) override;
 
 private:
+    void playNextUser(TForm& form, const std::string& what);
+
     std::unique_ptr<TtextMeasurer> ownMeasurer;
     TtextMeasurer* measurer;
     std::deque<TscriptedUser> users;

@@ -410,5 +410,57 @@ TEST(messageBox, ShowsTitleTextAndOkAndIsAnsweredByTheUser) {
     EXPECT_EQ(toolkit.shownForms(), std::vector<std::u16string>(3, u"Tolvirak"));
 }
 
+TEST(messageBox, ErrorIconStandsLeftOfTheText) {
+    TfixedWidthTextMeasurer measurer(7, 13);
+    TheadlessToolkit toolkit(measurer);
+    toolkit.addModalUser(
+        TscriptedUser()
+            .look([](TForm& form) {
+                auto* icon = dynamic_cast<TImage*>(form.FindComponent("ErrorIcon"));
+                ASSERT_NE(icon, nullptr);
+                EXPECT_EQ(icon->Picture().Width, 32);
+                auto* label = form.FindComponent("MessageText");
+                EXPECT_GE(static_cast<TLabel*>(label)->Left(), icon->Left() + icon->Width());
+                auto* ok = static_cast<TButton*>(form.FindComponent("OKButton"));
+                EXPECT_GE(ok->Top(), icon->Top() + icon->Height());
+            })
+            .click("OKButton"));
+    EXPECT_EQ(showMessageBox(toolkit, u"Failed", u"Tolvirak", TmessageBoxIcon::error), mrOk);
+}
+
+// A program's forms: the first is the main form, shown by Run, whose loop
+// ends when it is closed, here by its close box.
+TEST(application, RunsUntilTheMainFormCloses) {
+    TfixedWidthTextMeasurer measurer(7, 13);
+    TheadlessToolkit toolkit(measurer);
+    TApplication application(toolkit);
+    EXPECT_THROW(application.Run(), EformError);
+    application.setMainFormOnTaskbar(true);
+    struct Tform : TForm {
+        explicit Tform(TApplication& owner) : TForm(&owner, owner.formToolkit()) {
+            setPosition(TPosition::poScreenCenter);
+            setClientSize(200, 100);
+        }
+    };
+    auto* main = application.CreateForm<Tform>();
+    auto* other = application.CreateForm<Tform>();
+    EXPECT_EQ(application.MainForm(), main);
+    EXPECT_TRUE(main->ShowInTaskbar());
+    EXPECT_FALSE(other->ShowInTaskbar());
+    toolkit.addModalUser(TscriptedUser()
+                             .look([&](TForm& shown) {
+                                 EXPECT_EQ(&shown, main);
+                                 EXPECT_TRUE(shown.Visible());
+                                 EXPECT_FALSE(shown.showingModally());
+                                 EXPECT_EQ(shown.Left(), (1920 - shown.Width()) / 2);
+                                 EXPECT_FALSE(other->Visible());
+                             })
+                             .closeWindow());
+    application.Run();
+    EXPECT_TRUE(main->closed());
+    EXPECT_FALSE(main->Visible());
+    EXPECT_EQ(application.ComponentCount(), 2);
+}
+
 } // namespace
 } // namespace tolvirak

@@ -1,6 +1,7 @@
 // PNG decoding with the Windows Imaging Component.
 #include "pngPictureU.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <objbase.h>
 #include <string>
@@ -86,10 +87,21 @@ TPicture decodePng(std::span<const std::uint8_t> bytes) {
     UINT width = 0;
     UINT height = 0;
     check(frame->GetSize(&width, &height), "reading the size");
-    // Pictures with an alpha channel come as BGRA already; others are
-    // converted (the converter looks the pixel formats up in the registry).
+    // Pictures with an alpha channel come as BGRA already and 8-bit RGB ones
+    // as BGR; others are converted (the converter looks the pixel formats up
+    // in the registry).
     WICPixelFormatGUID format{};
     check(frame->GetPixelFormat(&format), "reading the pixel format");
+    if (IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
+        std::vector<BYTE> bgr(std::size_t{width} * height * 3);
+        check(frame->CopyPixels(nullptr, width * 3, static_cast<UINT>(bgr.size()), bgr.data()),
+              "decoding the pixels");
+        std::vector<BYTE> opaque(std::size_t{width} * height * 4, 0xFF);
+        for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
+            std::copy_n(&bgr[3 * i], 3, &opaque[4 * i]);
+        }
+        return pictureFromPixelBytes(width, height, opaque, TpixelByteOrder::bgra);
+    }
     IWICBitmapSource* source = frame.get();
     TcomReference<IWICFormatConverter> converter;
     if (!IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {

@@ -19,5 +19,12 @@ TEST(WindowsKeyboardLayouts, ActiveLayoutIsInTheList) {
     EXPECT_EQ(service->GetKeyboardLayout(0), active);
 }
 
+// Loading a layout by its identifier gives the handle of its language.
+TEST(WindowsKeyboardLayouts, LoadsALayoutByItsIdentifier) {
+    const auto service = createPlatformKeyboardLayoutService();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->LoadKeyboardLayoutW(u"00000409", 0) & 0xFFFF, 0x0409u);
+}
+
 } // namespace
 } // namespace tolvirak

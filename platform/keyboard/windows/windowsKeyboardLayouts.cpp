@@ -1,6 +1,7 @@
 // The keyboard layouts of the calling thread through the Win32 calls.
 #include "keyboardLayoutServiceU.h"
 
+#include <string>
 #include <windows.h>
 
 namespace tolvirak {
@@ -38,6 +39,11 @@ public:
                 return result;
             }
         }
+    }
+    TkeyboardLayoutHandle LoadKeyboardLayoutW(const std::u16string& identifier,
+                                              std::uint32_t flags) override {
+        const std::wstring name(identifier.begin(), identifier.end());
+        return fromHkl(::LoadKeyboardLayoutW(name.c_str(), flags));
     }
 };
 

@@ -18,13 +18,18 @@ namespace tolvirak::testing {
 // of this process are redirected (RegOverridePredefKey) to fresh keys
 // below HKEY_CURRENT_USER\Software\Tolvirak tests, removed afterwards;
 // elsewhere TOLVIRAK_REGISTRY_FILE names a file in a fresh folder.
-// HKEY_CURRENT_USER itself is not redirected.
+// HKEY_CURRENT_USER itself is not redirected unless the test asks for it.
 class TtestRegistryPlace {
 public:
     TtestRegistryPlace();
     ~TtestRegistryPlace();
     TtestRegistryPlace(const TtestRegistryPlace&) = delete;
     TtestRegistryPlace& operator=(const TtestRegistryPlace&) = delete;
+
+    // From now on HKEY_CURRENT_USER of this process is a fresh key too (on
+    // Windows; elsewhere it is in the test's file already). Not to be
+    // combined with makeMachineWritesFail.
+    void redirectCurrentUser();
 
     // From now on every write below HKEY_LOCAL_MACHINE fails; elsewhere,
     // where the registry is one file, every write at all.

@@ -17,6 +17,8 @@ TtestRegistryPlace::TtestRegistryPlace() : state(std::make_unique<Tstate>()) {
 
 TtestRegistryPlace::~TtestRegistryPlace() = default;
 
+void TtestRegistryPlace::redirectCurrentUser() {}
+
 void TtestRegistryPlace::makeMachineWritesFail() {
     // A folder that cannot be made: a file stands where it would be.
     const auto blocker = state->folder.write("not a folder", "");

@@ -31,6 +31,7 @@ struct TtestRegistryPlace::Tstate {
     std::wstring key;
     HKEY classes = nullptr;
     HKEY machine = nullptr;
+    HKEY user = nullptr;
 };
 
 TtestRegistryPlace::TtestRegistryPlace() : state(std::make_unique<Tstate>()) {
@@ -46,12 +47,23 @@ TtestRegistryPlace::TtestRegistryPlace() : state(std::make_unique<Tstate>()) {
 TtestRegistryPlace::~TtestRegistryPlace() {
     RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    if (state->user != nullptr) {
+        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        RegCloseKey(state->user);
+    }
     RegCloseKey(state->classes);
     RegCloseKey(state->machine);
     RegDeleteTreeW(HKEY_CURRENT_USER, state->key.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, state->key.c_str());
     // Goes once no other test's key is left in it.
     RegDeleteKeyW(HKEY_CURRENT_USER, testsKey.c_str());
+}
+
+void TtestRegistryPlace::redirectCurrentUser() {
+    if (state->user == nullptr) {
+        state->user = createKey(state->key + L"\\HKEY_CURRENT_USER");
+        redirect(HKEY_CURRENT_USER, state->user);
+    }
 }
 
 void TtestRegistryPlace::makeMachineWritesFail() {

@@ -1,0 +1,16 @@
+#include "prepareProgramU.h"
+
+#include "complexscriptU.h"
+
+namespace tolvirak {
+
+void runPrepareKeyboard(TformToolkit& toolkit, TprepareServices services) {
+    TApplication application(toolkit);
+    application.setMainFormOnTaskbar(true);
+    application.setTitle(std::u16string(prepareProgramTitle));
+    Tmf* mf = application.CreateForm<Tmf>(services);
+    mf->complexScriptForm = application.CreateForm<TcomplexScriptForm>();
+    application.Run();
+}
+
+} // namespace tolvirak
