@@ -328,13 +328,11 @@ constexpr std::u16string_view errorBoxStart =
 constexpr int keyT = 0x54;
 
 // The add-in module as the library makes it, in the stand-in Word.
-class AddInModule : public ::testing::Test {
+class AddInModule : public ::testing::Test, protected TaddinTestServices {
 protected:
     AddInModule() {
         library.write("combined.txt", combinedFileOf({{u"salam", std::u16string(salamInPersian)}}));
         library.write("hash.txt", "");
-        system.library = library.path() / "Tolvirak_for_office.dll";
-        system.temporary = temporary.path();
         start(std::make_shared<TwordSim>());
     }
     ~AddInModule() override { host.reset(); }
@@ -379,16 +377,6 @@ protected:
         loop.runPostedMessages();
     }
 
-    TmanualEventLoop loop;
-    TcurrentEventLoop currentLoop{loop};
-    TheadlessToolkit toolkit;
-    TtemporaryFolder library;
-    TtemporaryFolder appData;
-    TtemporaryFolder temporary;
-    TtestFileSystem files{appData.path()};
-    TtestSystemServices system;
-    TrecordingShellOpener shell;
-    ToutlookSim outlook;
     std::shared_ptr<TwordSim> word;
     std::function<void(TadxCOMAddInModule&)> onMade;
     std::unique_ptr<TwordSimAddinHost> host;

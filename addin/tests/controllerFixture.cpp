@@ -74,8 +74,6 @@ ControllerFixture::ControllerFixture(
       }) {
     library.write("combined.txt", combinedFileOf(dictionary));
     library.write("hash.txt", "");
-    system.library = library.path() / "Tolvirak_for_office.dll";
-    system.temporary = temporary.path();
     word->listFontFamiliesOf(&system);
     word->setAnsiCodePage(ansiCodePage);
 }

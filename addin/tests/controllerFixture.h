@@ -43,7 +43,27 @@ public:
     }
 };
 
-class ControllerFixture : public ::testing::Test {
+// What an add-in under test runs with: the manual clock, the headless
+// toolkit, the library's folder, the user's folders and the services over them.
+struct TaddinTestServices {
+    TaddinTestServices() {
+        system.library = library.path() / "Tolvirak_for_office.dll";
+        system.temporary = temporary.path();
+    }
+
+    TmanualEventLoop loop;
+    TcurrentEventLoop currentLoop{loop};
+    TheadlessToolkit toolkit;
+    TtemporaryFolder library;
+    TtemporaryFolder appData;
+    TtemporaryFolder temporary;
+    TtestFileSystem files{appData.path()};
+    TtestSystemServices system;
+    TrecordingShellOpener shell;
+    ToutlookSim outlook;
+};
+
+class ControllerFixture : public ::testing::Test, protected TaddinTestServices {
 protected:
     // dictionary: Latin = Persian pairs for the library's "combined.txt".
     explicit ControllerFixture(
@@ -69,16 +89,6 @@ protected:
     int selectionEnd() { return word->Selection()->End(); }
     TwordSimDocument& document() { return word->activeDocument(); }
 
-    TmanualEventLoop loop;
-    TcurrentEventLoop currentLoop{loop};
-    TheadlessToolkit toolkit;
-    TtemporaryFolder library;
-    TtemporaryFolder appData;
-    TtemporaryFolder temporary;
-    TtestFileSystem files{appData.path()};
-    TtestSystemServices system;
-    TrecordingShellOpener shell;
-    ToutlookSim outlook;
     std::shared_ptr<TwordSim> word = std::make_shared<TwordSim>();
     std::u16string versionFileUrl = u"http://127.0.0.1:9/download/kqzversion.php";
     // Persian's code page on every machine, as the stand-in Word is told.
