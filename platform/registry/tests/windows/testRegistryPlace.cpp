@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
 #include <windows.h>
 
 namespace tolvirak::testing {
@@ -10,13 +11,19 @@ namespace {
 
 const std::wstring testsKey = L"Software\\Tolvirak tests";
 
+// Tests run side by side in one Wine prefix, so a failed creation is tried
+// again before it fails the test; the message names the error.
 HKEY createKey(const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        throw std::runtime_error("Cannot create the test's registry key");
+    LSTATUS status = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        HKEY key = nullptr;
+        status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
+                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        if (status == ERROR_SUCCESS) return key;
+        Sleep(50);
     }
-    return key;
+    throw std::runtime_error("Cannot create the test's registry key (error " +
+                             std::to_string(status) + ")");
 }
 
 void redirect(HKEY root, HKEY to) {
@@ -55,8 +62,8 @@ TtestRegistryPlace::~TtestRegistryPlace() {
     RegCloseKey(state->machine);
     RegDeleteTreeW(HKEY_CURRENT_USER, state->key.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, state->key.c_str());
-    // Goes once no other test's key is left in it.
-    RegDeleteKeyW(HKEY_CURRENT_USER, testsKey.c_str());
+    // The common parent stays: removing it could race with another test
+    // making its own key below it.
 }
 
 void TtestRegistryPlace::redirectCurrentUser() {
