@@ -1,44 +1,66 @@
-// The program Tolvirak_prepare_keyboard: the composition root, and the one
-// place that chooses the form toolkit. Until the system's own toolkit
-// exists, forms are shown headless, which needs a scripted user; without
-// one the program says so and ends.
-#include "headlessToolkitU.h"
+// The program Tolvirak_prepare_keyboard: the composition root. It runs on
+// Windows alone: its forms are real windows, its timers run on the thread's
+// message loop, and the registry and keyboard layouts are the system's.
 #include "prepareProgramU.h"
+#include "textU.h"
+#include "win32EventLoopU.h"
+#include "win32ToolkitU.h"
 
-#include <cstdio>
 #include <exception>
-
-#ifdef _WIN32
+#include <string>
 #include <windows.h>
-#endif
 
 namespace {
+
+std::wstring wide(const std::u16string& text) {
+    return {text.begin(), text.end()};
+}
+
+std::u16string messageOf(const std::exception& error) {
+    return tolvirak::decodeUtf8(error.what()).value_or(u"An error whose text is not UTF-8");
+}
+
+// A failure that ends the program, told in the system's own message box: the
+// form toolkit may be what failed.
+void reportFailure(const std::exception& error) {
+    const std::wstring text = wide(messageOf(error));
+    const std::wstring title = wide(std::u16string(tolvirak::prepareProgramTitle));
+    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TOPMOST);
+}
 
 int runProgram() {
     using namespace tolvirak;
     try {
-        TsteadyEventLoop loop;
+        Twin32EventLoop loop;
         TcurrentEventLoop current(loop);
-        TheadlessToolkit toolkit;
+        Twin32Toolkit toolkit;
+        // As a program's application does: a failing tick is told, and the
+        // program goes on.
+        loop.setFailureHandler([&toolkit](std::exception_ptr failure) {
+            try {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::exception& error) {
+                    showMessageBox(toolkit, messageOf(error), std::u16string(prepareProgramTitle),
+                                   TmessageBoxIcon::error);
+                }
+            } catch (...) {
+                // Nothing may leave the message dispatch; the failure is dropped.
+            }
+        });
         auto platformLayouts = createPlatformKeyboardLayoutService();
         TnoKeyboardLayouts noLayouts;
         runPrepareKeyboard(toolkit,
                            {platformRegistry(), platformLayouts ? *platformLayouts : noLayouts});
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Tolvirak_prepare_keyboard: %s\n", error.what());
+        reportFailure(error);
         return 1;
     }
 }
 
 } // namespace
 
-#ifdef _WIN32
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     return runProgram();
 }
-#else
-int main() {
-    return runProgram();
-}
-#endif

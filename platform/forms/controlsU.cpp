@@ -32,30 +32,55 @@ void TLabel::setAlignment(TAlignment value) {
     adjustBounds();
 }
 
+namespace {
+
+// The caption's lines: a carriage return, a line feed or the two together
+// each end one.
+std::vector<std::u16string> captionLines(const std::u16string& caption) {
+    std::vector<std::u16string> lines(1);
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        const char16_t unit = caption[i];
+        if (unit == u'\r' || unit == u'\n') {
+            if (unit == u'\r' && i + 1 < caption.size() && caption[i + 1] == u'\n') {
+                ++i;
+            }
+            lines.emplace_back();
+        } else {
+            lines.back() += unit;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
 std::vector<std::u16string> TLabel::wrappedLines() const {
+    std::vector<std::u16string> paragraphs = captionLines(caption);
     if (!wordWrap) {
-        return {caption};
+        return paragraphs;
     }
     TtextMeasurer& measurer = requireToolkit().textMeasurer();
     std::vector<std::u16string> lines;
-    std::u16string line;
-    std::size_t start = 0;
-    while (start <= caption.size()) {
-        std::size_t blank = caption.find(u' ', start);
-        if (blank == std::u16string::npos) {
-            blank = caption.size();
+    for (const std::u16string& paragraph : paragraphs) {
+        std::u16string line;
+        std::size_t start = 0;
+        while (start <= paragraph.size()) {
+            std::size_t blank = paragraph.find(u' ', start);
+            if (blank == std::u16string::npos) {
+                blank = paragraph.size();
+            }
+            const std::u16string word = paragraph.substr(start, blank - start);
+            const std::u16string longer = line.empty() ? word : line + u" " + word;
+            if (!line.empty() && measurer.textExtent(Font(), longer).width > Width()) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            start = blank + 1;
         }
-        const std::u16string word = caption.substr(start, blank - start);
-        const std::u16string longer = line.empty() ? word : line + u" " + word;
-        if (!line.empty() && measurer.textExtent(Font(), longer).width > Width()) {
-            lines.push_back(line);
-            line = word;
-        } else {
-            line = longer;
-        }
-        start = blank + 1;
+        lines.push_back(line);
     }
-    lines.push_back(line);
     return lines;
 }
 
@@ -64,18 +89,23 @@ void TLabel::adjustBounds() {
         return;
     }
     TtextMeasurer& measurer = requireToolkit().textMeasurer();
+    const int lineHeight = measurer.textExtent(Font(), u"").height;
+    const std::vector<std::u16string> lines = wrappedLines();
+    const int height = lineHeight * static_cast<int>(lines.size());
     if (wordWrap) {
-        const int lineHeight = measurer.textExtent(Font(), u"").height;
-        setHeight(lineHeight * static_cast<int>(wrappedLines().size()));
+        setHeight(height);
         return;
     }
-    const TtextExtent extent = measurer.textExtent(Font(), caption);
+    int width = 0;
+    for (const std::u16string& line : lines) {
+        width = std::max(width, measurer.textExtent(Font(), line).width);
+    }
     const bool readsFromRight =
         (alignment == TAlignment::taRightJustify) != (BiDiMode() == TBiDiMode::bdRightToLeft);
-    const int newLeft = readsFromRight && alignment != TAlignment::taCenter
-                            ? Left() + Width() - extent.width
-                            : Left();
-    setBounds(newLeft, Top(), extent.width, extent.height);
+    const int newLeft =
+        readsFromRight && alignment != TAlignment::taCenter ? Left() + Width() - width : Left();
+    setBounds(newLeft, Top(), width,
+              lines.size() == 1 ? measurer.textExtent(Font(), caption).height : height);
 }
 
 void TLabel::Click() {
@@ -389,8 +419,18 @@ TModalResult showMessageBox(TformToolkit& toolkit, const std::u16string& text,
     message->setParent(&box);
     message->setLeft(textLeft);
     message->setTop(16);
+    // Lines wrap at half the screen's width, and the label takes the width
+    // of its longest line.
+    message->setWordWrap(true);
+    message->setWidth(std::max(toolkit.screenSize().width / 2, 180));
     message->setAutoSize(true);
     message->setCaption(text);
+    int textWidth = 0;
+    for (const std::u16string& line : message->wrappedLines()) {
+        textWidth =
+            std::max(textWidth, toolkit.textMeasurer().textExtent(message->Font(), line).width);
+    }
+    message->setWidth(textWidth);
     auto* ok = new TButton(&box);
     ok->setName("OKButton");
     ok->setParent(&box);

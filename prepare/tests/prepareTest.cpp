@@ -2,6 +2,7 @@
 #include "headlessToolkitU.h"
 #include "mfU.h"
 #include "prepareProgramU.h"
+#include "prepareTestSupport.h"
 #include "registryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,29 +17,12 @@ namespace {
 
 using testing::registryEntries;
 using testing::TfailingRegistry;
+using testing::TrecordingKeyboardLayouts;
 using testing::TregistryEntry;
 using testing::TtestRegistryPlace;
 
 constexpr auto user = TregistryRoot::currentUser;
 const std::u16string persian = u"00000429";
-
-// Records what was loaded; a load gives result.
-class TrecordingKeyboardLayouts final : public TkeyboardLayoutService {
-public:
-    TkeyboardLayoutHandle result = 0x04290429;
-    std::vector<std::pair<std::u16string, std::uint32_t>> loads;
-
-    TkeyboardLayoutHandle GetKeyboardLayout(std::uint32_t) override { return 0x04090409; }
-    TkeyboardLayoutHandle ActivateKeyboardLayout(TkeyboardLayoutHandle, std::uint32_t) override {
-        return 0;
-    }
-    std::vector<TkeyboardLayoutHandle> GetKeyboardLayoutList() override { return {0x04090409}; }
-    TkeyboardLayoutHandle LoadKeyboardLayoutW(const std::u16string& identifier,
-                                              std::uint32_t flags) override {
-        loads.emplace_back(identifier, flags);
-        return result;
-    }
-};
 
 // A registry whose keys can be neither opened nor made.
 class TrefusingRegistry final : public TmemoryRegistry {

@@ -323,6 +323,17 @@ TEST_F(FormsTest, WrappingLabelKeepsItsWidthAndGrowsInHeight) {
     EXPECT_THAT(label->wrappedLines(), ElementsAre(u"one two", u"three four", u"five"));
     EXPECT_EQ(label->Width(), 60);
     EXPECT_EQ(label->Height(), 39);
+
+    // A carriage return, a line feed or both end a line, wrapped or not.
+    label->setCaption(u"one\r\rtwo three four\r\nfive\nsix");
+    EXPECT_THAT(label->wrappedLines(),
+                ElementsAre(u"one", u"", u"two three", u"four", u"five", u"six"));
+    EXPECT_EQ(label->Height(), 6 * 13);
+    label->setWordWrap(false);
+    label->setCaption(u"one\rtwo three");
+    EXPECT_THAT(label->wrappedLines(), ElementsAre(u"one", u"two three"));
+    EXPECT_EQ(label->Width(), 54);
+    EXPECT_EQ(label->Height(), 26);
 }
 
 TEST_F(FormsTest, ControlsTakeTheirParentsFontUntilGivenTheirOwn) {
@@ -408,6 +419,30 @@ TEST(messageBox, ShowsTitleTextAndOkAndIsAnsweredByTheUser) {
     EXPECT_EQ(showMessageBox(toolkit, text, u"Tolvirak"), mrOk) << "Esc presses OK";
     EXPECT_EQ(showMessageBox(toolkit, text, u"Tolvirak"), mrCancel);
     EXPECT_EQ(toolkit.shownForms(), std::vector<std::u16string>(3, u"Tolvirak"));
+}
+
+// A long text wraps at half the screen's width; its line breaks stay.
+TEST(messageBox, LongTextWrapsAtHalfTheScreen) {
+    TfixedWidthTextMeasurer measurer(10, 13);
+    TheadlessToolkit toolkit(measurer);
+    std::u16string text;
+    for (int i = 0; i < 30; ++i)
+        text += u"word word ";
+    text += u"\r\rlast";
+    toolkit.addModalUser(TscriptedUser()
+                             .look([&](TForm& form) {
+                                 auto* label =
+                                     static_cast<TLabel*>(form.FindComponent("MessageText"));
+                                 const auto lines = label->wrappedLines();
+                                 ASSERT_GE(lines.size(), 4u);
+                                 EXPECT_EQ(lines[lines.size() - 2], u"");
+                                 EXPECT_EQ(lines.back(), u"last");
+                                 EXPECT_LE(label->Width(), toolkit.screenSize().width / 2);
+                                 EXPECT_EQ(label->Height(), 13 * static_cast<int>(lines.size()));
+                                 EXPECT_GE(form.ClientHeight(), label->Top() + label->Height());
+                             })
+                             .click("OKButton"));
+    EXPECT_EQ(showMessageBox(toolkit, text, u"Tolvirak"), mrOk);
 }
 
 TEST(messageBox, ErrorIconStandsLeftOfTheText) {

@@ -32,6 +32,8 @@ constexpr UINT nextStepMessage = WM_APP + 1;
 // that makes no progress, fails instead of waiting.
 constexpr UINT watchdogTimer = 1;
 constexpr UINT watchdogMilliseconds = 30000;
+// A scripted user's wait: the next step comes when it fires.
+constexpr UINT resumeTimer = 2;
 
 // The extra height of a drop-down list's window: its list.
 constexpr int droppedListHeight = 200;
@@ -131,6 +133,9 @@ struct Twin32Toolkit::Timpl {
     // One modal show: its form window, its user and how far it got.
     struct Tshow {
         TForm* form = nullptr;
+        // A modal show ends with a modal result; a program's main form, when
+        // the form is closed.
+        bool modal = true;
         HWND window = nullptr;
         std::optional<Twin32ScriptedUser> user;
         std::size_t nextStep = 0;
@@ -139,6 +144,8 @@ struct Twin32Toolkit::Timpl {
         bool lastActionTaken = false;
         // Mirroring a change into the windows: their messages are not the user's.
         int mirroring = 0;
+
+        bool ended() const { return modal ? form->ModalResult() != mrNone : form->closed(); }
     };
 
     Twin32Toolkit& toolkit;
@@ -196,6 +203,9 @@ struct Twin32Toolkit::Timpl {
     // the message is taken.
     bool formKey(Tshow& show, const MSG& message);
     void takeNextStep(Tshow& show);
+    // Shows form (modally, or as the program's main form) and runs the
+    // thread's messages until the show ends.
+    void runShow(TForm& form, bool modal);
 
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
@@ -290,6 +300,9 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
         exStyle |= formExStyle(form->BorderStyle()) | WS_EX_CONTROLPARENT;
         if (form->FormStyle() == TFormStyle::fsStayOnTop) {
             exStyle |= WS_EX_TOPMOST;
+        }
+        if (form->ShowInTaskbar()) {
+            exStyle |= WS_EX_APPWINDOW;
         }
     } else if (auto* button = dynamic_cast<TButton*>(&control)) {
         windowClass = WC_BUTTONW;
@@ -452,6 +465,9 @@ void Twin32Toolkit::Timpl::mirror(TControl& control, TcontrolChange change) {
     case TcontrolChange::visibility:
         if (dynamic_cast<TForm*>(&control) == nullptr) {
             ShowWindow(window, control.Visible() ? SW_SHOWNA : SW_HIDE);
+        } else if (show != nullptr && !show->modal) {
+            // A main form hidden while another form is shown, and shown again.
+            ShowWindow(window, control.Visible() ? SW_SHOW : SW_HIDE);
         }
         break;
     case TcontrolChange::state:
@@ -723,6 +739,13 @@ LRESULT Twin32Toolkit::Timpl::handle(HWND window, UINT message, WPARAM wParam, L
         }
         break;
     case WM_TIMER:
+        if (form != nullptr && wParam == resumeTimer) {
+            KillTimer(window, resumeTimer);
+            if (Tshow* show = showOf(form)) {
+                takeNextStep(*show);
+            }
+            return 0;
+        }
         if (form != nullptr && wParam == watchdogTimer) {
             if (Tshow* show = showOf(form)) {
                 fail(*show,
@@ -782,7 +805,7 @@ void Twin32Toolkit::Timpl::takeNextStep(Tshow& show) {
     SetTimer(show.window, watchdogTimer, watchdogMilliseconds, nullptr);
     guarded(show.form, [&] {
         steps[index].act(toolkit, *show.form, step);
-        const bool closed = show.form->ModalResult() != mrNone;
+        const bool closed = show.ended();
         if (closed && show.nextStep < steps.size()) {
             throw Ewin32ScriptError("Scripted user at form \"" + formName(*show.form) +
                                     "\", step " + std::to_string(show.nextStep + 1) +
@@ -793,8 +816,12 @@ void Twin32Toolkit::Timpl::takeNextStep(Tshow& show) {
                                     "\", after the last step: the form is still shown");
         }
     });
-    if (show.nextStep < steps.size()) {
-        PostMessageW(show.window, nextStepMessage, 0, 0);
+    if (show.nextStep < steps.size() && !show.failure) {
+        if (steps[index].pauseAfter > 0) {
+            SetTimer(show.window, resumeTimer, static_cast<UINT>(steps[index].pauseAfter), nullptr);
+        } else {
+            PostMessageW(show.window, nextStepMessage, 0, 0);
+        }
     }
 }
 
@@ -916,20 +943,30 @@ void* Twin32Toolkit::windowOf(const TControl& control) const {
 }
 
 void Twin32Toolkit::runModal(TForm& form) {
-    Timpl::Tshow show;
+    impl->runShow(form, true);
+}
+
+void Twin32Toolkit::runMessageLoop(TForm& mainForm) {
+    impl->runShow(mainForm, false);
+}
+
+void Twin32Toolkit::Timpl::runShow(TForm& form, bool modal) {
+    Tshow show;
     show.form = &form;
-    if (!impl->users.empty()) {
-        show.user = std::move(impl->users.front());
-        impl->users.pop_front();
-    } else if (impl->scriptedUsersOnly) {
+    show.modal = modal;
+    const char* what = modal ? "modal show" : "main form";
+    if (!users.empty()) {
+        show.user = std::move(users.front());
+        users.pop_front();
+    } else if (scriptedUsersOnly) {
         throw Ewin32ScriptError("Scripted user at form \"" + formName(form) +
-                                "\", step 0: no scripted user was handed in for this modal show");
+                                "\", step 0: no scripted user was handed in for this " + what);
     }
     ULONG_PTR activation = 0;
-    const bool activated = impl->activationContext != INVALID_HANDLE_VALUE &&
-                           ActivateActCtx(impl->activationContext, &activation);
-    HWND ownerWindow = impl->shows.empty() ? nullptr : impl->shows.back()->window;
-    impl->shows.push_back(&show);
+    const bool activated =
+        activationContext != INVALID_HANDLE_VALUE && ActivateActCtx(activationContext, &activation);
+    HWND ownerWindow = shows.empty() ? nullptr : shows.back()->window;
+    shows.push_back(&show);
     struct TendOfShow {
         Timpl& impl;
         Timpl::Tshow& show;
@@ -952,16 +989,18 @@ void Twin32Toolkit::runModal(TForm& form) {
                 DeactivateActCtx(0, activation);
             }
         }
-    } endOfShow{*impl, show, ownerWindow, activated, activation};
+    } endOfShow{*this, show, ownerWindow, activated, activation};
 
-    impl->createWindows(form, ownerWindow);
-    show.window = impl->windowOf(&form);
-    if (ownerWindow != nullptr) {
+    createWindows(form, ownerWindow);
+    show.window = windowOf(&form);
+    if (modal && ownerWindow != nullptr) {
         EnableWindow(ownerWindow, FALSE);
     }
-    ShowWindow(show.window, SW_SHOWNORMAL);
+    if (modal || form.Visible()) {
+        ShowWindow(show.window, SW_SHOWNORMAL);
+    }
     if (form.ActiveControl() != nullptr) {
-        if (HWND focus = impl->windowOf(form.ActiveControl())) {
+        if (HWND focus = windowOf(form.ActiveControl())) {
             SetFocus(focus);
         }
     }
@@ -974,7 +1013,7 @@ void Twin32Toolkit::runModal(TForm& form) {
         PostMessageW(show.window, nextStepMessage, 0, 0);
     }
     MSG message;
-    while (form.ModalResult() == mrNone && !show.failure) {
+    while (!show.ended() && !show.failure) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0) {
@@ -982,7 +1021,7 @@ void Twin32Toolkit::runModal(TForm& form) {
             }
             break;
         }
-        if (impl->formKey(show, message)) {
+        if (formKey(show, message)) {
             continue;
         }
         if (!IsDialogMessageW(show.window, &message)) {
@@ -1232,6 +1271,13 @@ Twin32ScriptedUser& Twin32ScriptedUser::closeWindow() {
 Twin32ScriptedUser& Twin32ScriptedUser::look(std::function<void(TForm&)> observer) {
     return add("look",
                [observer](Twin32Toolkit&, TForm& form, const std::string&) { observer(form); });
+}
+
+Twin32ScriptedUser& Twin32ScriptedUser::wait(int milliseconds) {
+    add("wait " + std::to_string(milliseconds) + " ms",
+        [](Twin32Toolkit&, TForm&, const std::string&) {});
+    steps.back().pauseAfter = std::max(milliseconds, 1);
+    return *this;
 }
 
 Twin32ScriptedUser& Twin32ScriptedUser::screenshot(std::string name) {

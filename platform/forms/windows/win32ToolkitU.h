@@ -48,6 +48,9 @@ public:
     // Clicks the close box (the window menu's Close).
     Twin32ScriptedUser& closeWindow();
     Twin32ScriptedUser& look(std::function<void(TForm&)> observer);
+    // Lets the thread's messages (timers among them) run for milliseconds
+    // before the next step, as a user who waits.
+    Twin32ScriptedUser& wait(int milliseconds);
     // Saves the form window as it is drawn to NAME.png in the toolkit's
     // screenshot folder.
     Twin32ScriptedUser& screenshot(std::string name);
@@ -59,6 +62,7 @@ private:
     struct Tstep {
         std::string description;
         std::function<void(Twin32Toolkit&, TForm&, const std::string&)> act;
+        int pauseAfter = 0;
     };
     Twin32ScriptedUser& add(std::string description,
                             std::function<void(Twin32Toolkit&, TForm&, const std::string&)> act);
@@ -89,6 +93,11 @@ public:
     // has a modal result, and destroys the windows. An exception of a
     // handler or of a scripted step ends the loop and passes on.
     void runModal(TForm& form) override;
+    // Runs the thread's messages while mainForm is open, shown as a program's
+    // main form (owned by no window; a taskbar button when it asks for one).
+    // The next scripted user, if any, plays it; an exception of a handler or
+    // of a step ends the loop and passes on.
+    void runMessageLoop(TForm& mainForm) override;
     void browserNavigates(TWebBrowser& browser, const std::u16string& location) override;
     void controlChanged(TControl& control, TcontrolChange change) override;
 
