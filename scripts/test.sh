@@ -116,11 +116,11 @@ stopDisplay
 unset DISPLAY
 trap - EXIT
 
-step "Windows i686 engine build"
+step "Windows i686 engine and automation build"
 cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DTOLVIRAK_BUILD_TESTS=OFF -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF
-cmake --build build-win32 -j "$jobs" --target tolvirak_engine
+cmake --build build-win32 -j "$jobs" --target tolvirak_engine tolvirak_word_dispatch tolvirak_wordsim_dispatch
 library=build-win32/engine/libtolvirak_engine.a
 formats=$(i686-w64-mingw32-objdump -f "$library" | sed -n 's/.*file format //p' | sort -u)
 if [ "$formats" != "pe-i386" ]; then

@@ -1,0 +1,122 @@
+#include "dispatchU.h"
+
+#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <utf8.h>
+
+namespace tolvirak::dispatch {
+
+std::u16string utf16Of(std::string_view text) {
+    std::string valid;
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
+    std::u16string result;
+    utf8::unchecked::utf8to16(valid.begin(), valid.end(), std::back_inserter(result));
+    return result;
+}
+
+std::string utf8Of(std::u16string_view text) {
+    // A surrogate without its pair becomes U+FFFD.
+    std::u16string valid;
+    valid.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            valid.push_back(unit);
+            valid.push_back(text[++i]);
+        } else {
+            valid.push_back(high || low ? u'\uFFFD' : unit);
+        }
+    }
+    std::string result;
+    utf8::unchecked::utf16to8(valid.begin(), valid.end(), std::back_inserter(result));
+    return result;
+}
+
+std::string hresultText(HRESULT result) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+    return text;
+}
+
+Tbstr::Tbstr(std::u16string_view text) {
+    if (text.size() > std::numeric_limits<UINT>::max() / 2) throw std::bad_alloc();
+    value = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
+                              static_cast<UINT>(text.size()));
+    if (value == nullptr) throw std::bad_alloc();
+}
+
+std::u16string textOf(BSTR text) {
+    if (text == nullptr) return {};
+    return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+}
+
+Tvariant Tvariant::integer(int number) noexcept {
+    Tvariant result;
+    result.value.vt = VT_I4;
+    result.value.lVal = number;
+    return result;
+}
+
+Tvariant Tvariant::boolean(bool flag) noexcept {
+    Tvariant result;
+    result.value.vt = VT_BOOL;
+    result.value.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
+    return result;
+}
+
+Tvariant Tvariant::single(float number) noexcept {
+    Tvariant result;
+    result.value.vt = VT_R4;
+    result.value.fltVal = number;
+    return result;
+}
+
+Tvariant Tvariant::text(std::u16string_view text) {
+    Tbstr copy(text);
+    Tvariant result;
+    result.value.vt = VT_BSTR;
+    result.value.bstrVal = copy.release();
+    return result;
+}
+
+Tvariant Tvariant::object(IDispatch* object) noexcept {
+    Tvariant result;
+    result.value.vt = VT_DISPATCH;
+    result.value.pdispVal = TcomRef<IDispatch>::share(object).release();
+    return result;
+}
+
+Tvariant Tvariant::missing() noexcept {
+    Tvariant result;
+    result.value.vt = VT_ERROR;
+    result.value.scode = DISP_E_PARAMNOTFOUND;
+    return result;
+}
+
+BITMAPINFO pictureFormat(int width, int height) noexcept {
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    return format;
+}
+
+bool isMissing(const VARIANT& value) noexcept {
+    return value.vt == VT_ERROR && value.scode == DISP_E_PARAMNOTFOUND;
+}
+
+void TexceptionInfo::clear() noexcept {
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrHelpFile);
+    info = EXCEPINFO{};
+}
+
+} // namespace tolvirak::dispatch

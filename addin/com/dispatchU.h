@@ -1,0 +1,129 @@
+#pragma once
+// What both sides of an automation call hold: BSTRs, VARIANTs and interface
+// references that free themselves, and HRESULTs written out for messages.
+// Windows only.
+
+#include <oaidl.h>
+#include <oleauto.h>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tolvirak::dispatch {
+
+// UTF-8 and UTF-16 for messages; a byte that is not UTF-8 becomes U+FFFD.
+std::u16string utf16Of(std::string_view text);
+std::string utf8Of(std::u16string_view text);
+
+// "0x80020009".
+std::string hresultText(HRESULT result);
+
+// A BSTR that frees itself.
+class Tbstr {
+public:
+    Tbstr() = default;
+    // A copy of text; throws std::bad_alloc when none can be made.
+    explicit Tbstr(std::u16string_view text);
+    ~Tbstr() { SysFreeString(value); }
+    Tbstr(Tbstr&& other) noexcept : value(std::exchange(other.value, nullptr)) {}
+    Tbstr& operator=(Tbstr&& other) noexcept {
+        std::swap(value, other.value);
+        return *this;
+    }
+
+    BSTR get() const noexcept { return value; }
+    // Hands the string over to whoever frees it next.
+    BSTR release() noexcept { return std::exchange(value, nullptr); }
+
+private:
+    BSTR value = nullptr;
+};
+
+// The text of a BSTR (null is the empty string).
+std::u16string textOf(BSTR text);
+
+// An interface reference that releases itself.
+template <typename Tinterface> class TcomRef {
+public:
+    TcomRef() = default;
+    // Takes over a reference already counted.
+    static TcomRef adopt(Tinterface* object) noexcept {
+        TcomRef ref;
+        ref.object = object;
+        return ref;
+    }
+    // Counts a reference of its own.
+    static TcomRef share(Tinterface* object) noexcept {
+        if (object != nullptr) object->AddRef();
+        return adopt(object);
+    }
+    ~TcomRef() {
+        if (object != nullptr) object->Release();
+    }
+    TcomRef(const TcomRef& other) noexcept : TcomRef(share(other.object)) {}
+    TcomRef(TcomRef&& other) noexcept : object(std::exchange(other.object, nullptr)) {}
+    TcomRef& operator=(TcomRef other) noexcept {
+        std::swap(object, other.object);
+        return *this;
+    }
+
+    Tinterface* get() const noexcept { return object; }
+    Tinterface* operator->() const noexcept { return object; }
+    explicit operator bool() const noexcept { return object != nullptr; }
+    Tinterface* release() noexcept { return std::exchange(object, nullptr); }
+
+private:
+    Tinterface* object = nullptr;
+};
+
+// A VARIANT that clears itself.
+class Tvariant {
+public:
+    Tvariant() noexcept { VariantInit(&value); }
+    ~Tvariant() { VariantClear(&value); }
+    Tvariant(Tvariant&& other) noexcept : value(other.value) { VariantInit(&other.value); }
+    Tvariant& operator=(Tvariant&& other) noexcept {
+        std::swap(value, other.value);
+        return *this;
+    }
+    Tvariant(const Tvariant&) = delete;
+    Tvariant& operator=(const Tvariant&) = delete;
+
+    static Tvariant integer(int number) noexcept;
+    static Tvariant boolean(bool flag) noexcept;
+    static Tvariant single(float number) noexcept;
+    static Tvariant text(std::u16string_view text);
+    // Counts a reference of its own; null stays a null object.
+    static Tvariant object(IDispatch* object) noexcept;
+    // The marker of an optional argument left out.
+    static Tvariant missing() noexcept;
+
+    VARIANT& get() noexcept { return value; }
+    const VARIANT& get() const noexcept { return value; }
+    // A cleared VARIANT to be filled by a call.
+    VARIANT* out() noexcept {
+        VariantClear(&value);
+        return &value;
+    }
+
+private:
+    VARIANT value;
+};
+
+// The format of a button face's pixels: 32 bits, 0xAARRGGBB, top row first.
+BITMAPINFO pictureFormat(int width, int height) noexcept;
+
+// True for the marker of an optional argument left out.
+bool isMissing(const VARIANT& value) noexcept;
+
+// EXCEPINFO whose strings are freed with it.
+struct TexceptionInfo {
+    EXCEPINFO info{};
+    TexceptionInfo() = default;
+    ~TexceptionInfo() { clear(); }
+    TexceptionInfo(const TexceptionInfo&) = delete;
+    TexceptionInfo& operator=(const TexceptionInfo&) = delete;
+    void clear() noexcept;
+};
+
+} // namespace tolvirak::dispatch
