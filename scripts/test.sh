@@ -2,8 +2,9 @@
 # Sets up a Debian 12 machine and runs the whole test suite: the native build,
 # the native build again with AddressSanitizer and UndefinedBehaviorSanitizer,
 # the fuzz targets under libFuzzer on their corpora, then the Windows x86_64
-# cross build with its tests under Wine, then a compile of the engine for
-# 32-bit Windows. Build folders are reused when present.
+# cross build with its tests under Wine, then the preparation program and the
+# add-in library for 32-bit Windows, built and inspected only (they cannot run
+# here). Build folders are reused when present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -41,6 +42,7 @@ cmake -S . -B build-win -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
     -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF
 cmake --build build-win -j "$jobs"
+scripts/check-pe.sh x86_64 build-win
 
 step "Windows x86_64 tests under Wine"
 # Wine keeps everything inside build-win: its prefix, and a home of its own for
@@ -116,16 +118,13 @@ stopDisplay
 unset DISPLAY
 trap - EXIT
 
-step "Windows i686 engine and automation build"
+step "Windows i686 build"
+# The two binaries and what they link, and the Word model's COM bridge.
 cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DTOLVIRAK_BUILD_TESTS=OFF -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF
-cmake --build build-win32 -j "$jobs" --target tolvirak_engine tolvirak_word_dispatch tolvirak_wordsim_dispatch
-library=build-win32/engine/libtolvirak_engine.a
-formats=$(i686-w64-mingw32-objdump -f "$library" | sed -n 's/.*file format //p' | sort -u)
-if [ "$formats" != "pe-i386" ]; then
-    echo "$library: expected only pe-i386 objects, found: ${formats:-none}" >&2
-    exit 1
-fi
+cmake --build build-win32 -j "$jobs" --target Tolvirak_prepare_keyboard Tolvirak_for_office \
+    tolvirak_word_dispatch tolvirak_wordsim_dispatch
+scripts/check-pe.sh i686 build-win32
 
 step "All tests passed"
