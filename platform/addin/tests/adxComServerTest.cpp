@@ -11,6 +11,7 @@ namespace {
 
 constexpr CLSID testClass{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr GUID testLibrary{0x87654321, 0xCBA9, 0x0FED, {8, 7, 6, 5, 4, 3, 2, 1}};
+constexpr IID testInterface{0x0BADF00D, 0x1234, 0x5678, {9, 8, 7, 6, 5, 4, 3, 2}};
 
 class AdxComServer : public ::testing::Test {
 protected:
@@ -32,7 +33,8 @@ protected:
 
     TadxComServer server;
     TadxFactory& factory = server.add(std::make_unique<TadxFactory>(
-        TadxClassIdentity{testClass, u"Test_library.thing", u"thing Object", u"1.0", testLibrary},
+        TadxClassIdentity{testClass, u"Test_library.thing", u"thing Object", u"1.0", testLibrary,
+                          testInterface},
         [](const TadxFactory& made) -> TadxAddin* { return new TadxAddin(made); },
         [this](const TadxHostServices&) { return makeModule(); }));
     TmemoryRegistry registry;
