@@ -4,12 +4,15 @@
 // strings are written once, here: Tolvirak_for_office.idl includes this
 // header for them, and the C++ constants below are made from the same macros.
 
-#define TOLVIRAK_LIBRARY_ID FF894F65 - 9097 - 44CE-877A - 721D5D2DEE18
+// The identifiers are spelt as the IDL reads them.
+// clang-format off
+#define TOLVIRAK_LIBRARY_ID FF894F65-9097-44CE-877A-721D5D2DEE18
 #define TOLVIRAK_LIBRARY_HELP "Tolvirak_for_office Library"
-#define TOLVIRAK_INTERFACE_ID D2CA7133 - C06E - 4815 - A8C8 - 1A88397A7DE7
+#define TOLVIRAK_INTERFACE_ID D2CA7133-C06E-4815-A8C8-1A88397A7DE7
 #define TOLVIRAK_INTERFACE_HELP "Dispatch interface for tolvirak Object"
-#define TOLVIRAK_CLASS_ID 6684C5EE-F2E2 - 4049 - 855E-78759067FF5D
+#define TOLVIRAK_CLASS_ID 6684C5EE-F2E2-4049-855E-78759067FF5D
 #define TOLVIRAK_CLASS_HELP "tolvirak Object"
+// clang-format on
 
 #ifndef __WIDL__
 
