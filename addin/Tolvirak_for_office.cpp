@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tolvirak {
 
@@ -105,12 +106,14 @@ public:
 int factoryRegistrations = 0;
 const bool factoryRegistered = [] {
     if (factoryRegistrations++ == 0) {
-        TadxComServer::instance().add(std::make_unique<TadxFactory>(
+        auto& factory = TadxComServer::instance().add(std::make_unique<TadxFactory>(
             TadxClassIdentity{CLASS_tolvirak, std::u16string(tolvirakProgramId),
                               std::u16string(tolvirakHelpString), std::u16string(tolvirakVersion),
-                              LIBID_Tolvirak_for_office},
+                              LIBID_Tolvirak_for_office, IID_Itolvirak},
             [](const TadxFactory& factory) -> TadxAddin* { return new Ttolvirak(factory); },
             makeAddInModule, TadxInstancing::multiInstance, TadxThreadingModel::apartment));
+        // The type library is resource TYPELIB 1 of the library itself.
+        factory.setTypeLibraryFile([] { return platformSystemServices().libraryFileName(); });
     }
     return true;
 }();
@@ -133,13 +136,34 @@ extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllCanUnloadNow() {
 
 extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllRegisterServer() {
     try {
-        return TadxComServer::instance().registerServer(
-            tolvirak::platformRegistry(), tolvirak::platformSystemServices().libraryFileName());
+        const auto library = tolvirak::platformSystemServices().libraryFileName();
+#ifdef _WIN32
+        // The entries of the type library come from the library's own resource.
+        const auto typeLibrary = tolvirak::TadxLoadedTypeLibrary(library).description();
+        return TadxComServer::instance().registerServer(tolvirak::platformRegistry(), library,
+                                                        &typeLibrary);
+#else
+        return TadxComServer::instance().registerServer(tolvirak::platformRegistry(), library);
+#endif
     } catch (const std::exception&) {
         return E_FAIL;
     }
 }
 
 extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllUnregisterServer() {
+#ifdef _WIN32
+    std::optional<tolvirak::TadxTypeLibrary> typeLibrary;
+    try {
+        typeLibrary =
+            tolvirak::TadxLoadedTypeLibrary(tolvirak::platformSystemServices().libraryFileName())
+                .description();
+    } catch (const std::exception&) {
+        // The classes go all the same.
+    }
+    const HRESULT result = TadxComServer::instance().unregisterServer(
+        tolvirak::platformRegistry(), typeLibrary ? &*typeLibrary : nullptr);
+    return SUCCEEDED(result) && !typeLibrary ? SELFREG_E_TYPELIB : result;
+#else
     return TadxComServer::instance().unregisterServer(tolvirak::platformRegistry());
+#endif
 }

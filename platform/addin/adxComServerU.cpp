@@ -33,8 +33,61 @@ void* TadxAddin::findInterface(REFIID riid) {
     if (riid == IID_IUnknown || riid == IID_IadxHostConnection) {
         return static_cast<IadxHostConnection*>(this);
     }
+#ifdef _WIN32
+    // The default interface has no members of IDispatch's own.
+    const bool dispatch =
+        riid == IID_IDispatch || (riid == factory.identity().defaultInterface && riid != IID_NULL);
+    if (dispatch && typeInfo().dispatch) return static_cast<IDispatch*>(this);
+#endif
     return nullptr;
 }
+
+#ifdef _WIN32
+const TadxDualTypeInfo& TadxAddin::typeInfo() {
+    if (!loadedTypeInfo) {
+        loadedTypeInfo.emplace();
+        try {
+            const auto file = factory.typeLibraryFile();
+            if (!file.empty()) {
+                *loadedTypeInfo =
+                    TadxLoadedTypeLibrary(file).dualInterface(factory.identity().defaultInterface);
+            }
+        } catch (const std::exception&) {
+            // No type library: no IDispatch.
+        }
+    }
+    return *loadedTypeInfo;
+}
+
+HRESULT TadxAddin::GetTypeInfoCount(UINT* count) {
+    if (count == nullptr) return E_POINTER;
+    *count = typeInfo().dispatch ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT TadxAddin::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
+    if (info == nullptr) return E_POINTER;
+    *info = nullptr;
+    if (index != 0 || !typeInfo().dispatch) return DISP_E_BADINDEX;
+    *info = typeInfo().dispatch.get();
+    (*info)->AddRef();
+    return S_OK;
+}
+
+HRESULT TadxAddin::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    if (!typeInfo().functions) return E_UNEXPECTED;
+    return DispGetIDsOfNames(typeInfo().functions.get(), names, count, ids);
+}
+
+HRESULT TadxAddin::Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* parameters,
+                          VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
+    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    if (!typeInfo().functions) return E_UNEXPECTED;
+    return DispInvoke(static_cast<IDispatch*>(this), typeInfo().functions.get(), member, flags,
+                      parameters, result, exception, argumentError);
+}
+#endif
 
 HRESULT TadxAddin::OnConnection(std::shared_ptr<TWordApplication> application,
                                 const TadxHostServices& services) {
@@ -187,6 +240,75 @@ void TadxFactory::unregisterClass(Tregistry& registry) const {
                         u"CLSID\\" + guidToString(classIdentity.classId));
 }
 
+namespace {
+
+// Lower-case digits, no leading zeros.
+std::u16string numberText(std::uint32_t number, std::uint32_t base) {
+    constexpr char16_t digits[] = u"0123456789abcdef";
+    std::u16string text;
+    do {
+        text.insert(text.begin(), digits[number % base]);
+        number /= base;
+    } while (number != 0);
+    return text;
+}
+
+std::u16string hexText(std::uint32_t number) {
+    return numberText(number, 16);
+}
+
+std::u16string typeLibraryKey(const TadxTypeLibrary& typeLibrary) {
+    return u"TypeLib\\" + guidToString(typeLibrary.id);
+}
+
+std::u16string versionText(const TadxTypeLibrary& typeLibrary) {
+    return hexText(typeLibrary.majorVersion) + u"." + hexText(typeLibrary.minorVersion);
+}
+
+std::u16string interfaceKey(const TadxTypeLibrary::Tinterface& entry) {
+    return u"Interface\\" + guidToString(entry.id);
+}
+
+} // namespace
+
+void registerTypeLibrary(Tregistry& registry, const TadxTypeLibrary& typeLibrary,
+                         const std::filesystem::path& library) {
+    const auto classes = TregistryRoot::classesRoot;
+    const auto versionKey = typeLibraryKey(typeLibrary) + u"\\" + versionText(typeLibrary);
+    const std::u16string platform = sizeof(void*) == 8 ? u"win64" : u"win32";
+    registry.setValue(classes, versionKey, u"", typeLibrary.helpString);
+    registry.setValue(classes, versionKey + u"\\" + hexText(typeLibrary.locale) + u"\\" + platform,
+                      u"", library.u16string());
+    registry.setValue(classes, versionKey + u"\\FLAGS", u"", numberText(typeLibrary.flags, 10));
+    registry.setValue(classes, versionKey + u"\\HELPDIR", u"", library.parent_path().u16string());
+
+    const auto marshaller = guidToString(CLSID_typeLibraryMarshaller);
+    for (const auto& entry : typeLibrary.interfaces) {
+        const auto key = interfaceKey(entry);
+        registry.setValue(classes, key, u"", entry.name);
+        registry.setValue(classes, key + u"\\ProxyStubClsid", u"", marshaller);
+        registry.setValue(classes, key + u"\\ProxyStubClsid32", u"", marshaller);
+        registry.setValue(classes, key + u"\\TypeLib", u"", guidToString(typeLibrary.id));
+        registry.setValue(classes, key + u"\\TypeLib", u"Version", versionText(typeLibrary));
+    }
+}
+
+void unregisterTypeLibrary(Tregistry& registry, const TadxTypeLibrary& typeLibrary) {
+    const auto classes = TregistryRoot::classesRoot;
+    const auto ownId = TregistryValue(guidToString(typeLibrary.id));
+    for (const auto& entry : typeLibrary.interfaces) {
+        // An interface that another type library registered since stays.
+        const auto key = interfaceKey(entry);
+        const auto named = registry.readValue(classes, key + u"\\TypeLib", u"");
+        if (!named || *named == ownId) registry.deleteTree(classes, key);
+    }
+    const auto libraryKey = typeLibraryKey(typeLibrary);
+    registry.deleteTree(classes, libraryKey + u"\\" + versionText(typeLibrary));
+    if (registry.keyExists(classes, libraryKey) && registry.subKeys(classes, libraryKey).empty()) {
+        registry.deleteTree(classes, libraryKey);
+    }
+}
+
 TadxComServer& TadxComServer::instance() {
     static TadxComServer server;
     return server;
@@ -216,10 +338,12 @@ HRESULT TadxComServer::canUnloadNow() const {
     return TcomServer::instance().canUnload() ? S_OK : S_FALSE;
 }
 
-HRESULT TadxComServer::registerServer(Tregistry& registry, const std::filesystem::path& library) {
+HRESULT TadxComServer::registerServer(Tregistry& registry, const std::filesystem::path& library,
+                                      const TadxTypeLibrary* typeLibrary) {
     failure.clear();
     TregistryTransaction transaction(registry);
     try {
+        if (typeLibrary) registerTypeLibrary(transaction, *typeLibrary, library);
         for (const auto& factory : factories)
             factory->registerClass(transaction, library);
         transaction.commit();
@@ -235,11 +359,12 @@ HRESULT TadxComServer::registerServer(Tregistry& registry, const std::filesystem
     return E_FAIL;
 }
 
-HRESULT TadxComServer::unregisterServer(Tregistry& registry) {
+HRESULT TadxComServer::unregisterServer(Tregistry& registry, const TadxTypeLibrary* typeLibrary) {
     failure.clear();
     try {
         for (const auto& factory : factories)
             factory->unregisterClass(registry);
+        if (typeLibrary) unregisterTypeLibrary(registry, *typeLibrary);
         return S_OK;
     } catch (const std::exception& error) {
         failure = error.what();

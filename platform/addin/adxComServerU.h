@@ -9,9 +9,15 @@
 #include "comU.h"
 #include "registryU.h"
 
+#ifdef _WIN32
+#include "adxTypeLibraryU.h"
+#endif
+
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,8 +77,13 @@ class TadxFactory;
 
 // The COM class of an add-in: the object Word talks to. It makes the
 // module when the host connects and frees it when the host disconnects (or
-// releases the object).
-class TadxAddin : public IadxHostConnection, public TcomObject {
+// releases the object). On Windows it also answers IDispatch and the
+// class's default interface, from the type library that its factory names.
+class TadxAddin : public IadxHostConnection,
+#ifdef _WIN32
+                  public IDispatch,
+#endif
+                  public TcomObject {
 public:
     explicit TadxAddin(const TadxFactory& factory);
     ~TadxAddin() override;
@@ -80,8 +91,12 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         return queryInterface(riid, object);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return addReference(); }
-    ULONG STDMETHODCALLTYPE Release() override { return releaseReference(); }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        return addReference();
+    }
+    ULONG STDMETHODCALLTYPE Release() override {
+        return releaseReference();
+    }
 
     HRESULT STDMETHODCALLTYPE OnConnection(std::shared_ptr<TWordApplication> application,
                                            const TadxHostServices& services) override;
@@ -89,10 +104,26 @@ public:
     bool STDMETHODCALLTYPE keyDown(const TadxKeyDownEventArgs& args) override;
     TadxCOMAddInModule* STDMETHODCALLTYPE module() override;
 
+#ifdef _WIN32
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID riid, LCID locale, WORD flags,
+                                     DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
+                                     UINT* argumentError) override;
+#endif
+
 protected:
     void* findInterface(REFIID riid) override;
 
 private:
+#ifdef _WIN32
+    // The default interface's type information, loaded when first asked
+    // for; null when the factory names no type library or it lacks the interface.
+    const TadxDualTypeInfo& typeInfo();
+    std::optional<TadxDualTypeInfo> loadedTypeInfo;
+#endif
     const TadxFactory& factory;
     std::unique_ptr<TcurrentEventLoop> loop;
     std::unique_ptr<TadxAddinConnection> connection;
@@ -108,7 +139,43 @@ struct TadxClassIdentity {
     std::u16string description; // the class key's default value
     std::u16string version;     // "1.0"
     GUID typeLibrary;           // the LIBID
+    // The dual interface that the object answers besides IDispatch, as the
+    // library's own type library describes it (Windows only).
+    IID defaultInterface;
 };
+
+// {00020424-0000-0000-C000-000000000046}: COM's marshaller of the
+// interfaces that a type library describes.
+inline constexpr CLSID CLSID_typeLibraryMarshaller{
+    0x00020424, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// What registering a type library writes: the library, and each of its
+// interfaces that the type library marshaller serves (dual or OLE automation).
+struct TadxTypeLibrary {
+    struct Tinterface {
+        IID id;
+        std::u16string name;
+    };
+    GUID id;
+    std::uint16_t majorVersion = 0;
+    std::uint16_t minorVersion = 0;
+    std::uint32_t locale = 0;
+    std::u16string helpString;
+    std::uint32_t flags = 0;
+    std::vector<Tinterface> interfaces;
+};
+
+// The keys of a type library as the system's registration writes them:
+// TypeLib\{LIBID}\<major>.<minor> (hex) with the help string, its subkeys
+// <locale>\win32 or win64 (the library file, by this build's bitness), FLAGS
+// (decimal) and HELPDIR (the library's folder), and Interface\{IID} for each interface
+// with the marshaller and the type library. Throws EregistryError.
+void registerTypeLibrary(Tregistry& registry, const TadxTypeLibrary& typeLibrary,
+                         const std::filesystem::path& library);
+// Removes that version of the type library (the LIBID's key too when no
+// other version is left) and the interfaces that name it; missing ones are
+// no error.
+void unregisterTypeLibrary(Tregistry& registry, const TadxTypeLibrary& typeLibrary);
 
 // The class factory of one COM class of the library. It lives as long as
 // the library is loaded; references to it do not count as live objects.
@@ -132,6 +199,15 @@ public:
     std::u16string threadingModelName() const;
     // A new module of the add-in; throws what the maker throws.
     std::unique_ptr<TadxCOMAddInModule> makeModule(const TadxHostServices& services) const;
+    // Where the library's own type library lies, asked when an object first
+    // needs it (the library file, whose resource TYPELIB 1 it is). Without
+    // it the objects answer no IDispatch.
+    void setTypeLibraryFile(std::function<std::filesystem::path()> where) {
+        typeLibraryPlace = std::move(where);
+    }
+    std::filesystem::path typeLibraryFile() const {
+        return typeLibraryPlace ? typeLibraryPlace() : std::filesystem::path();
+    }
 
     // Writes the class's entries and Office's add-in key for each of the
     // module's SupportedApps (the module is made and its OnCreate runs; an
@@ -153,6 +229,7 @@ private:
     TadxModuleMaker moduleMaker;
     TadxInstancing instancingKind;
     TadxThreadingModel threadingModel;
+    std::function<std::filesystem::path()> typeLibraryPlace;
     mutable std::vector<std::u16string> errorBoxes;
 };
 
@@ -173,11 +250,12 @@ public:
     HRESULT getClassObject(REFCLSID classId, REFIID riid, void** object) const;
     // DllCanUnloadNow: S_OK while no object and no lock lives, else S_FALSE.
     HRESULT canUnloadNow() const;
-    // DllRegisterServer: every factory's entries, or E_FAIL with nothing of
-    // them left behind.
-    HRESULT registerServer(Tregistry& registry, const std::filesystem::path& library);
+    // DllRegisterServer: the type library when given, then every factory's
+    // entries; or E_FAIL with nothing of them left behind.
+    HRESULT registerServer(Tregistry& registry, const std::filesystem::path& library,
+                           const TadxTypeLibrary* typeLibrary = nullptr);
     // DllUnregisterServer: SELFREG_E_CLASS when an entry cannot be removed.
-    HRESULT unregisterServer(Tregistry& registry);
+    HRESULT unregisterServer(Tregistry& registry, const TadxTypeLibrary* typeLibrary = nullptr);
     // Why the last registration or unregistration failed; empty after success.
     const std::string& lastError() const { return failure; }
 

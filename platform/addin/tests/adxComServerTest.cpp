@@ -11,6 +11,7 @@ namespace {
 
 constexpr CLSID testClass{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr GUID testLibrary{0x87654321, 0xCBA9, 0x0FED, {8, 7, 6, 5, 4, 3, 2, 1}};
+constexpr IID testInterface{0x0BADF00D, 0x1234, 0x5678, {9, 8, 7, 6, 5, 4, 3, 2}};
 
 class AdxComServer : public ::testing::Test {
 protected:
@@ -32,7 +33,8 @@ protected:
 
     TadxComServer server;
     TadxFactory& factory = server.add(std::make_unique<TadxFactory>(
-        TadxClassIdentity{testClass, u"Test_library.thing", u"thing Object", u"1.0", testLibrary},
+        TadxClassIdentity{testClass, u"Test_library.thing", u"thing Object", u"1.0", testLibrary,
+                          testInterface},
         [](const TadxFactory& made) -> TadxAddin* { return new TadxAddin(made); },
         [this](const TadxHostServices&) { return makeModule(); }));
     TmemoryRegistry registry;
@@ -43,6 +45,9 @@ protected:
     int modulesCreated = 0;
     int boxesWaitedOn = 0;
     const std::filesystem::path library = std::filesystem::path("C:") / "Program files" / "x.dll";
+    // Version numbers are written in hex, as the system writes them.
+    const TadxTypeLibrary typeLibrary{
+        testLibrary, 2, 10, 0x409, u"Test library", 0, {{testInterface, u"Ithing"}}};
 };
 
 TEST_F(AdxComServer, WritesTheClassAndTheAddInKeys) {
@@ -84,6 +89,52 @@ TEST_F(AdxComServer, WritesTheClassAndTheAddInKeys) {
     EXPECT_EQ(server.unregisterServer(registry), S_OK) << "nothing left to remove";
 }
 
+TEST_F(AdxComServer, WritesTheTypeLibraryAndRemovesItsVersionAlone) {
+    const auto classes = TregistryRoot::classesRoot;
+    const std::u16string libraryKey = u"TypeLib\\{87654321-CBA9-0FED-0807-060504030201}";
+    const std::u16string interfaceKey = u"Interface\\{0BADF00D-1234-5678-0908-070605040302}";
+    const std::u16string marshaller = u"{00020424-0000-0000-C000-000000000046}";
+    const std::u16string platform = sizeof(void*) == 8 ? u"win64" : u"win32";
+    // Another version of the same library stays.
+    registry.setValue(classes, libraryKey + u"\\1.0", u"", std::u16string(u"older"));
+    ASSERT_EQ(server.registerServer(registry, library, &typeLibrary), S_OK) << server.lastError();
+    const std::vector<TregistryEntry> written = {
+        {libraryKey, u"(key)", u""},
+        {libraryKey + u"\\1.0", u"", u"older"},
+        {libraryKey + u"\\2.a", u"", u"Test library"},
+        {libraryKey + u"\\2.a\\409", u"(key)", u""},
+        {libraryKey + u"\\2.a\\409\\" + platform, u"", library.u16string()},
+        {libraryKey + u"\\2.a\\FLAGS", u"", u"0"},
+        {libraryKey + u"\\2.a\\HELPDIR", u"", library.parent_path().u16string()},
+    };
+    EXPECT_EQ(registryEntries(registry, classes, libraryKey), written);
+    const std::vector<TregistryEntry> interfaceEntries = {
+        {interfaceKey, u"", u"Ithing"},
+        {interfaceKey + u"\\ProxyStubClsid", u"", marshaller},
+        {interfaceKey + u"\\ProxyStubClsid32", u"", marshaller},
+        {interfaceKey + u"\\TypeLib", u"", u"{87654321-CBA9-0FED-0807-060504030201}"},
+        {interfaceKey + u"\\TypeLib", u"Version", u"2.a"},
+    };
+    EXPECT_EQ(registryEntries(registry, classes, interfaceKey), interfaceEntries);
+
+    ASSERT_EQ(server.unregisterServer(registry, &typeLibrary), S_OK);
+    EXPECT_EQ(registryEntries(registry, classes, libraryKey),
+              (std::vector<TregistryEntry>{{libraryKey, u"(key)", u""},
+                                           {libraryKey + u"\\1.0", u"", u"older"}}));
+    EXPECT_FALSE(registry.keyExists(classes, interfaceKey));
+    EXPECT_FALSE(registry.keyExists(classes, u"CLSID\\{12345678-9ABC-DEF0-0102-030405060708}"));
+
+    // The last version takes the library's key along; an interface that
+    // another type library has registered since stays.
+    registry.deleteTree(classes, libraryKey + u"\\1.0");
+    ASSERT_EQ(server.registerServer(registry, library, &typeLibrary), S_OK);
+    registry.setValue(classes, interfaceKey + u"\\TypeLib", u"",
+                      std::u16string(u"{00000000-0000-0000-0000-000000000002}"));
+    ASSERT_EQ(server.unregisterServer(registry, &typeLibrary), S_OK);
+    EXPECT_FALSE(registry.keyExists(classes, libraryKey));
+    EXPECT_TRUE(registry.keyExists(classes, interfaceKey));
+}
+
 TEST_F(AdxComServer, AddInKeyOfTheUserAlone) {
     allUsers = false;
     ASSERT_EQ(server.registerServer(registry, library), S_OK);
@@ -108,16 +159,16 @@ TEST_F(AdxComServer, FailedWriteLeavesTheRegistryAsItWas) {
     const auto before = registry.serialize();
 
     TfailingRegistry counting(registry);
-    ASSERT_EQ(server.registerServer(counting, library), S_OK);
+    ASSERT_EQ(server.registerServer(counting, library, &typeLibrary), S_OK);
     const int writes = counting.writes;
     ASSERT_GT(writes, 10);
-    ASSERT_EQ(server.unregisterServer(registry), S_OK);
+    ASSERT_EQ(server.unregisterServer(registry, &typeLibrary), S_OK);
     registry = TmemoryRegistry::parse(before, "before");
 
     for (int failing = 1; failing <= writes; ++failing) {
         SCOPED_TRACE("write " + std::to_string(failing) + " fails");
         TfailingRegistry refusing(registry, failing);
-        EXPECT_EQ(server.registerServer(refusing, library), E_FAIL);
+        EXPECT_EQ(server.registerServer(refusing, library, &typeLibrary), E_FAIL);
         EXPECT_NE(server.lastError().find("refused"), std::string::npos) << server.lastError();
         EXPECT_EQ(registry.serialize(), before);
     }

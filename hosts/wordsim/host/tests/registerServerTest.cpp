@@ -48,6 +48,12 @@ TEST_F(RegisterServer, RegisterThenUnregisterLeavesTheRegistryAsBefore) {
     registry.setValue(TregistryRoot::classesRoot,
                       u"CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32", u"",
                       u"other.dll");
+    registry.setValue(TregistryRoot::classesRoot,
+                      u"Interface\\{00000000-0000-0000-0000-000000000002}\\ProxyStubClsid32", u"",
+                      u"{00020424-0000-0000-C000-000000000046}");
+    registry.setValue(TregistryRoot::classesRoot,
+                      u"TypeLib\\{00000000-0000-0000-0000-000000000003}\\1.0", u"",
+                      u"Other library");
     const auto before = machineAndClasses();
 
     const Tresult registered = runTool({builtLibrary.string()});
