@@ -2,8 +2,8 @@
 # Sets up a Debian 12 machine and runs the whole test suite: the native build,
 # the native build again with AddressSanitizer and UndefinedBehaviorSanitizer,
 # the fuzz targets under libFuzzer on their corpora, then the Windows x86_64
-# cross build with its tests under Wine, then a compile of the engine for
-# 32-bit Windows. Build folders are reused when present.
+# cross build with its tests under Wine, then a compile of the engine and the
+# Win32 form toolkit for 32-bit Windows. Build folders are reused when present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -116,16 +116,19 @@ stopDisplay
 unset DISPLAY
 trap - EXIT
 
-step "Windows i686 engine build"
+step "Windows i686 build of the engine and the Win32 form toolkit"
 cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DTOLVIRAK_BUILD_TESTS=OFF -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF
-cmake --build build-win32 -j "$jobs" --target tolvirak_engine
-library=build-win32/engine/libtolvirak_engine.a
-formats=$(i686-w64-mingw32-objdump -f "$library" | sed -n 's/.*file format //p' | sort -u)
-if [ "$formats" != "pe-i386" ]; then
-    echo "$library: expected only pe-i386 objects, found: ${formats:-none}" >&2
-    exit 1
-fi
+# The Win32 form toolkit too: its COM methods are stdcall there.
+cmake --build build-win32 -j "$jobs" --target tolvirak_engine tolvirak_win32_forms
+for library in build-win32/engine/libtolvirak_engine.a \
+    build-win32/platform/forms/libtolvirak_win32_forms.a; do
+    formats=$(i686-w64-mingw32-objdump -f "$library" | sed -n 's/.*file format //p' | sort -u)
+    if [ "$formats" != "pe-i386" ]; then
+        echo "$library: expected only pe-i386 objects, found: ${formats:-none}" >&2
+        exit 1
+    fi
+done
 
 step "All tests passed"
