@@ -118,36 +118,34 @@ TEST_F(Win32BrowserTest, ViewHostsTheControlWhichTakesTheLocationsAndFollowsTheV
     form.view->Navigate(page);
     const std::u16string site = u"https://tolvirak.example/";
     HWND controlWindow = nullptr;
-    toolkit.addModalUser(Twin32ScriptedUser()
-                             .look([&](TForm&) {
-                                 Twin32BrowserControl* control =
-                                     toolkit.browserControlOf(*form.view);
-                                 ASSERT_NE(control, nullptr) << "no browser control could be made";
-                                 EXPECT_EQ(control->lastNavigation(), S_OK);
-                                 EXPECT_FALSE(locationOnceTaken(*control, page).empty())
-                                     << "the control is at \""
-                                     << std::string(pageOf(control->locationURL()).begin(),
-                                                    pageOf(control->locationURL()).end())
-                                     << "\"";
-                                 controlWindow = control->controlWindow();
-                                 ASSERT_NE(controlWindow, nullptr);
-                                 EXPECT_EQ(GetParent(controlWindow), toolkit.windowOf(*form.view));
-                                 EXPECT_EQ(windowSize(controlWindow).cx, 400);
-                                 EXPECT_EQ(windowSize(controlWindow).cy, 250);
-                             })
-                             .screenshot("browserForm")
-                             .look([&](TForm&) {
-                                 form.view->setBounds(10, 10, 300, 120);
-                                 EXPECT_EQ(windowSize(controlWindow).cx, 300);
-                                 EXPECT_EQ(windowSize(controlWindow).cy, 120);
-                                 form.view->Navigate(site);
-                                 Twin32BrowserControl* control =
-                                     toolkit.browserControlOf(*form.view);
-                                 ASSERT_NE(control, nullptr);
-                                 EXPECT_EQ(control->lastNavigation(), S_OK);
-                                 EXPECT_FALSE(locationOnceTaken(*control, site).empty());
-                             })
-                             .click("close"));
+    toolkit.addModalUser(
+        Twin32ScriptedUser()
+            .look([&](TForm&) {
+                Twin32BrowserControl* control = toolkit.browserControlOf(*form.view);
+                ASSERT_NE(control, nullptr) << "no browser control could be made";
+                EXPECT_EQ(control->lastNavigation(), S_OK);
+                const bool taken = !locationOnceTaken(*control, page).empty();
+                const std::u16string at = control->locationURL();
+                EXPECT_TRUE(taken)
+                    << "the control is at \"" << std::string(at.begin(), at.end()) << "\"";
+                controlWindow = control->controlWindow();
+                ASSERT_NE(controlWindow, nullptr);
+                EXPECT_EQ(GetParent(controlWindow), toolkit.windowOf(*form.view));
+                EXPECT_EQ(windowSize(controlWindow).cx, 400);
+                EXPECT_EQ(windowSize(controlWindow).cy, 250);
+            })
+            .screenshot("browserForm")
+            .look([&](TForm&) {
+                form.view->setBounds(10, 10, 300, 120);
+                EXPECT_EQ(windowSize(controlWindow).cx, 300);
+                EXPECT_EQ(windowSize(controlWindow).cy, 120);
+                form.view->Navigate(site);
+                Twin32BrowserControl* control = toolkit.browserControlOf(*form.view);
+                ASSERT_NE(control, nullptr);
+                EXPECT_EQ(control->lastNavigation(), S_OK);
+                EXPECT_FALSE(locationOnceTaken(*control, site).empty());
+            })
+            .click("close"));
     form.ShowModal();
     EXPECT_EQ(form.ModalResult(), mrClose);
     EXPECT_FALSE(IsWindow(controlWindow)) << "the control's window outlived the form's";
