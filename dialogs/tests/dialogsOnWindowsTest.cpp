@@ -11,6 +11,7 @@
 #include "testEngine.h"
 #include "testFileSystem.h"
 #include "updateAvailableDialogPersianU.h"
+#include "win32BrowserU.h"
 #include "win32ToolkitU.h"
 
 #include <gtest/gtest.h>
@@ -105,11 +106,15 @@ TEST_F(DialogsOnWindowsTest, UpdateNoticeOpensItsLinksAndClosesWithReturn) {
     expectScreenshot("updateAvailableDialogForm", form);
 }
 
-// Wine runs without its HTML engine here: the view is a placeholder, and the
-// test checks what it was asked to show, not how the page looks.
+// The page is the help that the build places beside the library. How it
+// looks is not checked: Wine runs here without its HTML engine (mshtml is
+// switched off), so the system's browser control is made and takes the page
+// but cannot show it; where no control can be made the view is a white
+// placeholder. Either way the window opens, shows the view and closes.
 TEST_F(DialogsOnWindowsTest, HelpWindowNavigatesToThePageOfTheLibraryFolder) {
-    testing::TtemporaryFolder libraryFolder;
-    libraryFolder.write(std::filesystem::path("help") / "help.html", "<html dir=\"rtl\"></html>");
+    const std::u16string libraryFolder =
+        std::filesystem::path(TOLVIRAK_LIBRARY_FOLDER).make_preferred().u16string() + u"\\";
+    const std::u16string page = libraryFolder + ThelpForm::helpPagePath();
     ThelpForm form(nullptr, toolkit);
     toolkit.addModalUser(Twin32ScriptedUser()
                              .look([&](TForm&) {
@@ -120,21 +125,29 @@ TEST_F(DialogsOnWindowsTest, HelpWindowNavigatesToThePageOfTheLibraryFolder) {
                                  GetClientRect(view, &rect);
                                  EXPECT_EQ(rect.right, 748);
                                  EXPECT_EQ(rect.bottom, 465);
+                                 if (Twin32BrowserControl* control =
+                                         toolkit.browserControlOf(*form.helpWebBrowser)) {
+                                     EXPECT_EQ(control->lastNavigation(), S_OK);
+                                     HWND shown = control->controlWindow();
+                                     ASSERT_NE(shown, nullptr);
+                                     GetWindowRect(shown, &rect);
+                                     EXPECT_EQ(rect.right - rect.left, 748);
+                                     EXPECT_EQ(rect.bottom - rect.top, 465);
+                                 }
                              })
                              .screenshot("helpForm")
                              .click("returnButton"));
-    form.launchHelpDialog(libraryFolder.withSeparator());
+    form.launchHelpDialog(libraryFolder);
     EXPECT_EQ(form.ModalResult(), mrClose);
     ASSERT_EQ(toolkit.navigations().size(), 1u);
     EXPECT_EQ(toolkit.navigations()[0].browser, "helpWebBrowser");
-    EXPECT_EQ(toolkit.navigations()[0].location,
-              libraryFolder.withSeparator() + ThelpForm::helpPagePath());
-    EXPECT_TRUE(toolkit.navigations()[0].fileExists);
+    EXPECT_EQ(toolkit.navigations()[0].location, page);
+    EXPECT_TRUE(toolkit.navigations()[0].fileExists) << "no help page beside the library";
     expectScreenshot("helpForm", form);
 
     ThelpForm again(nullptr, toolkit);
     toolkit.addModalUser(Twin32ScriptedUser().closeWindow());
-    again.launchHelpDialog(libraryFolder.withSeparator());
+    again.launchHelpDialog(libraryFolder);
     EXPECT_EQ(again.ModalResult(), mrCancel);
 }
 

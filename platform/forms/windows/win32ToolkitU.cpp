@@ -3,6 +3,7 @@
 #include "controlsU.h"
 #include "platformTextMeasurerU.h"
 #include "pngPictureU.h"
+#include "win32BrowserU.h"
 
 #include <algorithm>
 #include <deque>
@@ -338,7 +339,8 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
         windowClass = imageClass;
     } else if (dynamic_cast<TWebBrowser*>(&control) != nullptr) {
         windowClass = browserClass;
-        style |= WS_TABSTOP;
+        // The hosted control's window is drawn over our white.
+        style |= WS_TABSTOP | WS_CLIPCHILDREN;
     } else {
         exStyle |= WS_EX_CONTROLPARENT;
     }
@@ -361,6 +363,13 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(control.Font())), FALSE);
     if (auto* box = dynamic_cast<TComboBox*>(&control)) {
         fillComboBox(*box, window);
+    } else if (auto* browser = dynamic_cast<TWebBrowser*>(&control)) {
+        // The system's browser control when it can be made; else the view
+        // stays our white window. It goes with the window.
+        Twin32BrowserControl* hosted = Twin32BrowserControl::host(window);
+        if (hosted != nullptr && !browser->LocationURL().empty()) {
+            hosted->navigate(browser->LocationURL());
+        }
     } else if (auto* checkBox = dynamic_cast<TCheckBox*>(&control)) {
         SendMessageW(window, BM_SETCHECK, checkBox->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
     }
@@ -910,6 +919,13 @@ void Twin32Toolkit::browserNavigates(TWebBrowser& browser, const std::u16string&
     const bool exists = !location.empty() &&
                         std::filesystem::is_regular_file(std::filesystem::path(location), error);
     impl->navigated.push_back({browser.Name(), location, exists});
+    if (Twin32BrowserControl* hosted = browserControlOf(browser)) {
+        hosted->navigate(location);
+    }
+}
+
+Twin32BrowserControl* Twin32Toolkit::browserControlOf(const TWebBrowser& browser) const {
+    return Twin32BrowserControl::of(impl->windowOf(&browser));
 }
 
 void Twin32Toolkit::controlChanged(TControl& control, TcontrolChange change) {

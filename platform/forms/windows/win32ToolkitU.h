@@ -2,7 +2,8 @@
 // The form toolkit on Win32: a form and its controls become real windows
 // while the form is shown modally (a form window of our own class; buttons,
 // check boxes, edit boxes and drop-down lists of the common controls; labels,
-// panels, pictures and the web-browser view as windows of our own classes).
+// panels, pictures and the web-browser view as windows of our own classes,
+// the view hosting the system's browser control when it can be made).
 // The window messages become the user actions of the forms; the forms'
 // changes are mirrored into the windows. Reading order only follows
 // BiDiMode: coordinates are screen places, no layout is mirrored.
@@ -22,6 +23,7 @@
 namespace tolvirak {
 
 class Twin32Toolkit;
+class Twin32BrowserControl;
 
 // A script that cannot be played on the form it met (as for the headless
 // toolkit): the message names the form and the step.
@@ -111,6 +113,9 @@ public:
     void setScreenshotFolder(std::filesystem::path folder);
     const std::vector<Twin32Navigation>& navigations() const;
 
+    // The system's browser control that a shown web-browser view hosts;
+    // nullptr when the view is a white placeholder (no control could be made).
+    Twin32BrowserControl* browserControlOf(const TWebBrowser& browser) const;
     // The window of a control while its form is shown (an HWND), or nullptr.
     void* windowOf(const TControl& control) const;
     // Saves the window of a shown form as drawn into a PNG file.
