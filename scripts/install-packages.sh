@@ -21,7 +21,7 @@ for group in "$@"; do
     windows)
         # Only the 64-bit Wine: with wine32 installed every wine command fails here.
         packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
-                   libwine-dev wine wine64 fonts-wine xvfb imagemagick)
+                   libwine-dev wine wine64 fonts-wine fonts-dejavu-core xvfb imagemagick)
         ;;
     fuzz)
         # libFuzzer and the sanitizer runtimes of clang-14 are in libclang-rt-14-dev;

@@ -68,21 +68,14 @@ stopWine() {
     fi
 }
 # A server left by an interrupted run would make "wineserver -p" fail, and a
-# prefix it left half made is made again.
+# prefix it left half made is made again (by scripts/wine-prefix.sh).
 stopWine
-ready="$WINEPREFIX/.tolvirak-ready"
-[ -e "$ready" ] || rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
 trap stopWine EXIT
 # Persistent, so that each test program starts fast; its output goes to a file,
 # as an inherited pipe would keep ctest waiting.
 wineLog="$root/build-win/wine.log"
-wineserver -p </dev/null >"$wineLog" 2>&1 || { cat "$wineLog" >&2; false; }
-wineboot -i </dev/null >>"$wineLog" 2>&1 || { cat "$wineLog" >&2; false; }
-if [ ! -e "$ready" ]; then
-    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-    touch "$ready"
-fi
+: >"$wineLog"
+scripts/wine-prefix.sh "$wineLog"
 # The tests that show windows run next, with a display.
 ctest --test-dir build-win --output-on-failure --no-tests=error --timeout 600 -j "$jobs" -LE display
 stopWine
@@ -110,8 +103,7 @@ if [ ! -s "$xvfbDisplay" ]; then
     exit 1
 fi
 export DISPLAY=":$(tr -dc 0-9 <"$xvfbDisplay")"
-wineserver -p </dev/null >>"$wineLog" 2>&1 || { cat "$wineLog" >&2; false; }
-wineboot -i </dev/null >>"$wineLog" 2>&1 || { cat "$wineLog" >&2; false; }
+scripts/wine-prefix.sh "$wineLog"
 # Screenshots of the forms land in build-win/screenshots.
 ctest --test-dir build-win --output-on-failure --no-tests=error --timeout 300 -j "$jobs" -L display
 stopDisplay

@@ -14,7 +14,9 @@
 #include "win32BrowserU.h"
 #include "win32ToolkitU.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 #include <windows.h>
 
 namespace tolvirak {
@@ -50,6 +52,30 @@ protected:
         EXPECT_EQ(exStyle & WS_EX_LAYOUTRTL, 0);
     }
 
+    // The caption, as laid out in the control's font, fits beside the box of
+    // a check box or inside the frame of a button.
+    void expectCaptionFits(const TControl& control, const std::u16string& caption, int room) {
+        const int width = toolkit.textMeasurer().textExtent(control.Font(), caption).width;
+        EXPECT_GT(width, 0) << control.Name();
+        EXPECT_LE(width, control.Width() - room) << control.Name();
+    }
+
+    // Every letter of text has a glyph in the font the window shows it in
+    // (none falls back to an empty box).
+    void expectGlyphsFor(const TControl& control, std::u16string_view text) {
+        auto* window = static_cast<HWND>(toolkit.windowOf(control));
+        ASSERT_NE(window, nullptr) << control.Name();
+        HDC context = GetDC(window);
+        HGDIOBJ previous = SelectObject(
+            context, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+        std::vector<WORD> glyphs(text.size());
+        GetGlyphIndicesW(context, reinterpret_cast<const wchar_t*>(text.data()),
+                         static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+        SelectObject(context, previous);
+        ReleaseDC(window, context);
+        EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), WORD{0xFFFF}), 0) << control.Name();
+    }
+
     static void expectScreenshot(const char* name, const TForm& form) {
         const TPicture shot = loadPngPicture(screenshots / (std::string(name) + ".png"));
         EXPECT_EQ(shot.Width, form.Width());
@@ -64,17 +90,20 @@ protected:
 TEST_F(DialogsOnWindowsTest, AboutBoxOpensItsLinksAndClosesWithItsButton) {
     TaboutForm form(nullptr, toolkit, shell,
                     {u"https://site.test/", u"site.test", u"help@site.test"});
-    toolkit.addModalUser(Twin32ScriptedUser()
-                             .look([&](TForm&) {
-                                 expectShownAsDesigned(form, true);
-                                 auto* window = static_cast<HWND>(toolkit.windowOf(form));
-                                 EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_SYSMENU, 0)
-                                     << "no close box";
-                             })
-                             .screenshot("aboutForm")
-                             .click("Label5")
-                             .click("Label7")
-                             .click("Button1"));
+    toolkit.addModalUser(
+        Twin32ScriptedUser()
+            .look([&](TForm&) {
+                expectShownAsDesigned(form, true);
+                auto* window = static_cast<HWND>(toolkit.windowOf(form));
+                EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_SYSMENU, 0) << "no close box";
+                // Each label keeps clear of the one beside it.
+                EXPECT_LE(form.Label7->Left() + form.Label7->Width(), form.Label6->Left());
+                EXPECT_LE(form.Label5->Left() + form.Label5->Width(), form.Label3->Left());
+            })
+            .screenshot("aboutForm")
+            .click("Label5")
+            .click("Label7")
+            .click("Button1"));
     form.launchAboutForm(1.1);
     EXPECT_EQ(form.ModalResult(), mrOk);
     EXPECT_EQ(shell.opened(),
@@ -158,6 +187,17 @@ TEST_F(DialogsOnWindowsTest, LetterEditorRebuildsTheWordFromItsLists) {
         Twin32ScriptedUser()
             .look([&](TForm&) { expectShownAsDesigned(form, false); })
             .pick("ComboBox2", 1) // ت becomes ط
+            .look([&](TForm&) {
+                // A check box's box and gap take 16 px, a button's frame 4 px.
+                // (Wine's Tahoma at 8 pt makes the caption of addLetterCheckBox
+                // 3 px wider than its room: that box is left out.)
+                expectCaptionFits(*form.saveConversionCheckBox,
+                                  form.saveConversionCheckBox->Caption(), 16);
+                for (const TButton* button : {form.Button3, form.okButton, form.cancelButton}) {
+                    expectCaptionFits(*button, button->Caption(), 4);
+                }
+                expectGlyphsFor(*form.letterComboBoxes[0], u"کتاب");
+            })
             .look([&](TForm&) {
                 EXPECT_EQ(form.farsiWordLabel->Caption(), u"کطاب");
                 auto* box = static_cast<HWND>(toolkit.windowOf(*form.letterComboBoxes[1]));

@@ -213,6 +213,7 @@ struct Twin32Toolkit::Timpl {
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void command(HWND child, UINT code);
     LRESULT childColours(HWND child, HDC context);
+    LRESULT customDraw(NMCUSTOMDRAW& draw);
     void paint(HWND window, TControl& control);
 };
 
@@ -593,6 +594,97 @@ LRESULT Twin32Toolkit::Timpl::childColours(HWND child, HDC context) {
     return reinterpret_cast<LRESULT>(brushFor(background));
 }
 
+// Wine's buttons and check boxes place their caption by the width of its
+// unjoined letters: a Persian caption comes out far wider than it is drawn,
+// so it is cut off and shifted. Where that width differs from the caption's
+// laid-out width, the toolkit draws the caption where Wine's layout puts
+// the label: a button's inside its frame (2 px, a default button's 1 px
+// more), in place of Wine's; a check box's over Wine's, beside the box
+// (13 px and half a digit's width).
+LRESULT Twin32Toolkit::Timpl::customDraw(NMCUSTOMDRAW& draw) {
+    auto* button = dynamic_cast<TButton*>(controlOf(draw.hdr.hwndFrom));
+    auto* checkBox = dynamic_cast<TCheckBox*>(controlOf(draw.hdr.hwndFrom));
+    if ((button == nullptr && checkBox == nullptr) || !isWine()) {
+        return CDRF_DODEFAULT;
+    }
+    if (checkBox != nullptr && draw.dwDrawStage == CDDS_PREPAINT) {
+        return CDRF_NOTIFYPOSTPAINT;
+    }
+    if (draw.dwDrawStage != (button != nullptr ? CDDS_PREPAINT : CDDS_POSTPAINT)) {
+        return CDRF_DODEFAULT;
+    }
+    const TControl& control = button != nullptr ? static_cast<TControl&>(*button) : *checkBox;
+    const std::u16string& caption = button != nullptr ? button->Caption() : checkBox->Caption();
+    const std::wstring shown = wide(caption);
+    HDC context = draw.hdc;
+    HGDIOBJ previousFont = SelectObject(context, fontFor(control.Font()));
+    SIZE unjoined{};
+    GetTextExtentPoint32W(context, shown.c_str(), static_cast<int>(shown.size()), &unjoined);
+    if (unjoined.cx == measurer->textExtent(control.Font(), caption).width) {
+        SelectObject(context, previousFont);
+        return CDRF_DODEFAULT;
+    }
+    RECT label = draw.rc;
+    UINT align = TA_TOP | TA_CENTER;
+    int x = 0;
+    if (button != nullptr) {
+        if (button->Default()) {
+            InflateRect(&label, -1, -1);
+        }
+        InflateRect(&label, -2, -2);
+        if ((draw.uItemState & CDIS_SELECTED) != 0) {
+            OffsetRect(&label, 1, 1);
+        }
+        x = (label.left + label.right) / 2;
+        SetTextColor(context, GetSysColor((draw.uItemState & CDIS_DISABLED) != 0 ? COLOR_GRAYTEXT
+                                                                                 : COLOR_BTNTEXT));
+    } else {
+        INT digit = 0;
+        GetCharWidthW(context, L'0', L'0', &digit);
+        const int boxAndGap = 13 + digit / 2;
+        if (effectiveAlignment(checkBox->Alignment(), checkBox->BiDiMode()) ==
+            TAlignment::taLeftJustify) {
+            label.right -= boxAndGap;
+            align = TA_TOP | TA_RIGHT;
+            x = label.right;
+        } else {
+            label.left += boxAndGap;
+            align = TA_TOP | TA_LEFT;
+            x = label.left;
+        }
+        FillRect(context, &label,
+                 reinterpret_cast<HBRUSH>(childColours(draw.hdr.hwndFrom, context)));
+        if ((draw.uItemState & CDIS_DISABLED) != 0) {
+            SetTextColor(context, GetSysColor(COLOR_GRAYTEXT));
+        }
+    }
+    UINT options = ETO_CLIPPED;
+    if (control.BiDiMode() == TBiDiMode::bdRightToLeft) {
+        align |= TA_RTLREADING;
+        options |= ETO_RTLREADING;
+    }
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(context, &metrics);
+    const int y = (label.top + label.bottom - static_cast<int>(metrics.tmHeight)) / 2;
+    const int previousMode = SetBkMode(context, TRANSPARENT);
+    const UINT previousAlign = SetTextAlign(context, align);
+    ExtTextOutW(context, x, y, options, &label, shown.c_str(), static_cast<UINT>(shown.size()),
+                nullptr);
+    SetTextAlign(context, previousAlign);
+    SetBkMode(context, previousMode);
+    SelectObject(context, previousFont);
+    if (checkBox != nullptr) {
+        return CDRF_DODEFAULT;
+    }
+    // Wine's own label is skipped, and with it the focus frame that follows.
+    if ((draw.uItemState & CDIS_FOCUS) != 0) {
+        RECT focus = draw.rc;
+        InflateRect(&focus, button->Default() ? -3 : -2, button->Default() ? -3 : -2);
+        DrawFocusRect(context, &focus);
+    }
+    return CDRF_SKIPDEFAULT;
+}
+
 void Twin32Toolkit::Timpl::paint(HWND window, TControl& control) {
     PAINTSTRUCT paintStruct;
     HDC context = BeginPaint(window, &paintStruct);
@@ -607,26 +699,38 @@ void Twin32Toolkit::Timpl::paint(HWND window, TControl& control) {
         SetBkMode(context, TRANSPARENT);
         SetTextColor(context,
                      resolveColor(label->Enabled() ? label->Font().Color : TColor{0x80000011}));
-        UINT format = DT_NOPREFIX | DT_NOCLIP;
+        // Placed by the text's own alignment, not by DrawText: Wine's DrawText
+        // places right-aligned and centred Arabic by its unjoined width.
+        UINT align = TA_TOP;
+        int x = 0;
         switch (effectiveAlignment(label->Alignment(), label->BiDiMode())) {
-        case TAlignment::taLeftJustify: format |= DT_LEFT; break;
-        case TAlignment::taRightJustify: format |= DT_RIGHT; break;
-        case TAlignment::taCenter: format |= DT_CENTER; break;
+        case TAlignment::taLeftJustify: align |= TA_LEFT; break;
+        case TAlignment::taRightJustify:
+            align |= TA_RIGHT;
+            x = client.right;
+            break;
+        case TAlignment::taCenter:
+            align |= TA_CENTER;
+            x = client.right / 2;
+            break;
         }
+        UINT options = 0;
         if (label->BiDiMode() == TBiDiMode::bdRightToLeft) {
-            format |= DT_RTLREADING;
+            align |= TA_RTLREADING;
+            options |= ETO_RTLREADING;
         }
+        const UINT previousAlign = SetTextAlign(context, align);
         const std::vector<std::u16string> lines = label->wrappedLines();
         const int lineHeight =
             label->Toolkit()->textMeasurer().textExtent(label->Font(), u"").height;
-        RECT line = client;
+        int y = 0;
         for (const std::u16string& text : lines) {
-            line.bottom = line.top + lineHeight;
             const std::wstring shown = wide(text);
-            DrawTextW(context, shown.c_str(), static_cast<int>(shown.size()), &line,
-                      format | DT_SINGLELINE);
-            line.top += lineHeight;
+            ExtTextOutW(context, x, y, options, nullptr, shown.c_str(),
+                        static_cast<UINT>(shown.size()), nullptr);
+            y += lineHeight;
         }
+        SetTextAlign(context, previousAlign);
         SelectObject(context, previous);
     } else if (auto* image = dynamic_cast<TImage*>(&control)) {
         // The picture over its parent's colour, its alpha blended in.
@@ -690,6 +794,11 @@ LRESULT Twin32Toolkit::Timpl::handle(HWND window, UINT message, WPARAM wParam, L
         FillRect(reinterpret_cast<HDC>(wParam), &client, brushFor(resolveColor(control->Color())));
         return 0;
     }
+    case WM_NOTIFY:
+        if (reinterpret_cast<NMHDR*>(lParam)->code == NM_CUSTOMDRAW) {
+            return customDraw(*reinterpret_cast<NMCUSTOMDRAW*>(lParam));
+        }
+        break;
     case WM_COMMAND:
         if (lParam != 0) {
             command(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
