@@ -7,9 +7,10 @@ add_subdirectory("${TOLVIRAK_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest
 include(GoogleTest)
 
 # tolvirak_add_test(<name> SOURCES ... LIBRARIES ...): one test executable of a
-# subsystem, linked with the shared test main and support code.
+# subsystem, linked with the shared test main and support code. SERIAL: its
+# tests run with no other test beside them (they type on the one keyboard).
 function(tolvirak_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Tolvirak::testSupport ${ARG_LIBRARIES})
     set(properties)
@@ -18,6 +19,9 @@ function(tolvirak_add_test name)
     endif()
     if(ARG_LABELS)
         list(APPEND properties LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_SERIAL)
+        list(APPEND properties RUN_SERIAL TRUE)
     endif()
     if(properties)
         list(PREPEND properties PROPERTIES)
