@@ -7,9 +7,12 @@ add_subdirectory("${TOLVIRAK_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest
 include(GoogleTest)
 
 # tolvirak_add_test(<name> SOURCES ... LIBRARIES ...): one test executable of a
-# subsystem, linked with the shared test main and support code.
+# subsystem, linked with the shared test main and support code. SERIAL: its
+# tests run with no other test beside them (they type on the one keyboard);
+# RESOURCE_LOCK: none of them beside another test that holds the same lock.
 function(tolvirak_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS;RESOURCE_LOCK"
+        ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Tolvirak::testSupport ${ARG_LIBRARIES})
     set(properties)
@@ -21,6 +24,9 @@ function(tolvirak_add_test name)
     endif()
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+    if(ARG_SERIAL)
+        list(APPEND properties RUN_SERIAL TRUE)
     endif()
     if(properties)
         list(PREPEND properties PROPERTIES)

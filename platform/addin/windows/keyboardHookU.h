@@ -1,0 +1,35 @@
+#pragma once
+// The keyboard hook of a Windows user-interface thread: each key message
+// that the thread's message loop takes from its queue goes to a handler
+// first, which may keep it from the window it was meant for.
+
+#include "addinFrameworkU.h"
+
+#include <functional>
+#include <memory>
+
+namespace tolvirak {
+
+class TkeyboardHook {
+public:
+    // The record of a key message (a press, an auto-repeat or a release);
+    // false keeps the key from the window. The add-in connection's keyDown
+    // is such a handler.
+    using TkeyHandler = std::function<bool(const TadxKeyDownEventArgs& args)>;
+
+    // Hooks the calling thread's keyboard until destruction, which must be
+    // on the same thread. Throws
+    // std::logic_error when the thread has a hook of this kind already and
+    // std::system_error when Windows refuses the hook.
+    explicit TkeyboardHook(TkeyHandler keyDown);
+    ~TkeyboardHook();
+    TkeyboardHook(const TkeyboardHook&) = delete;
+    TkeyboardHook& operator=(const TkeyboardHook&) = delete;
+
+    struct Timpl;
+
+private:
+    std::unique_ptr<Timpl> impl;
+};
+
+} // namespace tolvirak
