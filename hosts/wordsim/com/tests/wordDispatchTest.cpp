@@ -219,22 +219,24 @@ TEST_F(TwordDispatchTest, ClickAndChangeReachTheSubscriberWhileHeld) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(chosen, std::vector<std::u16string>{u"do"}) << "the handler reads Word back";
 
-    // What a subscription holds keeps Word's objects alive without the client.
+    changed.reset();
+    EXPECT_EQ(wordsim::advisedSinks(), 1) << "unadvised while the client holds the list";
+    EXPECT_EQ(dispatch::liveEventSinks(), 1);
+    EXPECT_TRUE(sim->userChoosesEntry(u"events", u"list", 1));
+    EXPECT_EQ(chosen.size(), 1u) << "no call after the subscription is dropped";
+
+    // What the subscription holds keeps Word's objects alive without the client.
     controls = {};
     word.reset();
     server = {};
     EXPECT_TRUE(sim->userClicksControl(u"events", u"button"));
     EXPECT_EQ(clicks, 2);
-
     clicked.reset();
-    changed.reset();
     EXPECT_EQ(wordsim::advisedSinks(), 0);
     EXPECT_EQ(dispatch::liveEventSinks(), 0);
     EXPECT_EQ(wordsim::liveDispatchObjects(), 0);
-    sim->userClicksControl(u"events", u"button");
-    sim->userChoosesEntry(u"events", u"list", 1);
-    EXPECT_EQ(clicks, 2) << "no call after the subscription is dropped";
-    EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_TRUE(sim->userClicksControl(u"events", u"button"));
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(TwordDispatchTest, AControlHasOnlyItsOwnKindOfEvent) {
