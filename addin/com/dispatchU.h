@@ -3,11 +3,13 @@
 // references that free themselves, and HRESULTs written out for messages.
 // Windows only.
 
+#include <atomic>
 #include <oaidl.h>
 #include <oleauto.h>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tolvirak::dispatch {
 
@@ -76,6 +78,58 @@ private:
     Tinterface* object = nullptr;
 };
 
+// IUnknown for an object of ours seen through Tinterface: reference counted,
+// starting with one reference for its creator, and answering IUnknown and the
+// interfaces that answers() names.
+template <typename Tinterface> class Tunknown : public Tinterface {
+public:
+    Tunknown() = default;
+    Tunknown(const Tunknown&) = delete;
+    Tunknown& operator=(const Tunknown&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        if (IsEqualIID(id, IID_IUnknown) || answers(id)) {
+            *object = static_cast<Tinterface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    virtual ~Tunknown() = default;
+    virtual bool answers(REFIID id) const = 0;
+
+private:
+    std::atomic<ULONG> references{1};
+};
+
+// IDispatch of an object of ours without a type library: callers bind its
+// members by name.
+class TuntypedDispatch : public Tunknown<IDispatch> {
+public:
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        if (count == nullptr) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info != nullptr) *info = nullptr;
+        return DISP_E_BADINDEX;
+    }
+
+protected:
+    bool answers(REFIID id) const override { return IsEqualIID(id, IID_IDispatch); }
+};
+
 // A VARIANT that clears itself.
 class Tvariant {
 public:
@@ -109,6 +163,16 @@ public:
 private:
     VARIANT value;
 };
+
+// The arguments of one call, in the member's order.
+using Targuments = std::vector<Tvariant>;
+
+template <typename... Tvalues> Targuments argumentsOf(Tvalues&&... values) {
+    Targuments list;
+    list.reserve(sizeof...(Tvalues));
+    (list.push_back(std::forward<Tvalues>(values)), ...);
+    return list;
+}
 
 // The format of a button face's pixels: 32 bits, 0xAARRGGBB, top row first.
 BITMAPINFO pictureFormat(int width, int height) noexcept;

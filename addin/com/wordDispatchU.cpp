@@ -1,5 +1,7 @@
 #include "wordDispatchU.h"
 
+#include "wordEventsU.h"
+
 #include <cstdint>
 #include <olectl.h>
 #include <optional>
@@ -15,14 +17,8 @@ using dispatch::Tvariant;
 
 namespace {
 
-using Targuments = std::vector<Tvariant>;
-
-template <typename... Tvalues> Targuments argumentsOf(Tvalues&&... values) {
-    Targuments list;
-    list.reserve(sizeof...(Tvalues));
-    (list.push_back(std::forward<Tvalues>(values)), ...);
-    return list;
-}
+using dispatch::argumentsOf;
+using dispatch::Targuments;
 
 Tvariant optionalOf(const std::optional<int>& value) {
     return value ? Tvariant::integer(*value) : Tvariant::missing();
@@ -379,6 +375,17 @@ private:
     TwordObject selection;
 };
 
+// The selection that an event passes (Sel), as the model's; null for Nothing.
+std::shared_ptr<TWordSelection> selectionOf(const VARIANT* argument) {
+    if (argument == nullptr) return nullptr;
+    IDispatch* object = nullptr;
+    if (argument->vt == VT_DISPATCH) object = argument->pdispVal;
+    if (argument->vt == (VT_BYREF | VT_DISPATCH) && argument->ppdispVal != nullptr)
+        object = *argument->ppdispVal;
+    if (object == nullptr) return nullptr;
+    return std::make_shared<TcomSelection>(TcomRef<IDispatch>::share(object));
+}
+
 class TcomDocuments : public TWordDocuments {
 public:
     explicit TcomDocuments(TcomRef<IDispatch> documents)
@@ -508,11 +515,13 @@ public:
         control.put("CommandBarComboBox.setListIndex", u"ListIndex", Tvariant::integer(index));
     }
     std::u16string Text() override { return text("CommandBarComboBox.Text", u"Text"); }
-    TWordSubscription subscribeClick(std::function<void()>) override {
-        throw EwordEventsNotBridged("CommandBarButton.Click");
+    TWordSubscription subscribeClick(std::function<void()> handler) override {
+        return subscribe(dispatch::commandBarButtonEventsId, dispatch::commandBarClickId,
+                         "CommandBarButton.subscribeClick", std::move(handler));
     }
-    TWordSubscription subscribeChange(std::function<void()>) override {
-        throw EwordEventsNotBridged("CommandBarComboBox.Change");
+    TWordSubscription subscribeChange(std::function<void()> handler) override {
+        return subscribe(dispatch::commandBarComboBoxEventsId, dispatch::commandBarChangeId,
+                         "CommandBarComboBox.subscribeChange", std::move(handler));
     }
     void Delete() override {
         control.call("CommandBarControl.Delete", u"Delete", argumentsOf(Tvariant::missing()));
@@ -524,6 +533,16 @@ private:
     }
     std::u16string text(const char* member, const char16_t* word) {
         return control.text(member, control.get(member, word));
+    }
+    // The control's one event; its arguments (the control, CancelDefault)
+    // are not passed on.
+    TWordSubscription subscribe(const IID& events, DISPID event, const char* member,
+                                std::function<void()> handler) {
+        return dispatch::adviseSink(
+            *control.dispatch(), {&events, 1}, member,
+            [event, handler = std::move(handler)](DISPID sent, const DISPPARAMS&) {
+                if (sent == event) handler();
+            });
     }
 
     TwordObject control;
@@ -651,8 +670,17 @@ public:
         return required<TcomCommandBars>("Application.CommandBars", u"CommandBars");
     }
     TWordSubscription subscribeWindowSelectionChange(
-        std::function<void(const std::shared_ptr<TWordSelection>&)>) override {
-        throw EwordEventsNotBridged("Application.WindowSelectionChange");
+        std::function<void(const std::shared_ptr<TWordSelection>&)> handler) override {
+        // The newest of the application's event interfaces that this Word has.
+        static constexpr IID interfaces[] = {dispatch::applicationEvents4Id,
+                                             dispatch::applicationEvents3Id,
+                                             dispatch::applicationEvents2Id};
+        return dispatch::adviseSink(
+            *application.dispatch(), interfaces, "Application.subscribeWindowSelectionChange",
+            [handler = std::move(handler)](DISPID event, const DISPPARAMS& arguments) {
+                if (event == dispatch::windowSelectionChangeId)
+                    handler(selectionOf(dispatch::eventArgument(arguments, 0)));
+            });
     }
 
 private:

@@ -530,7 +530,6 @@ TEST_P(TwordModelContract, DropDownListEntriesCountFromOne) {
 }
 
 TEST_P(TwordModelContract, SelectionChangeReachesSubscribersWhileHeld) {
-    if (!GetParam()->deliversEvents()) GTEST_SKIP() << GetParam()->name() << " has no events";
     write(u"salam ketab");
     int changes = 0;
     std::shared_ptr<TWordSelection> seen;

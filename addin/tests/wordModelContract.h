@@ -23,8 +23,6 @@ public:
     virtual std::shared_ptr<TWordApplication> newWord() = 0;
     // Gives characters of the main text a size (the interface only reads it).
     virtual void setFontSize(TWordApplication& word, int start, int end, float points) = 0;
-    // False where Word's events do not reach the model's subscribers.
-    virtual bool deliversEvents() const { return true; }
 };
 
 inline void PrintTo(const std::shared_ptr<TwordModelFactory>& factory, std::ostream* out) {

@@ -1,9 +1,13 @@
 #include "wordSimDispatchU.h"
 
+#include "wordEventsU.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cwctype>
 #include <exception>
+#include <functional>
 #include <new>
 #include <olectl.h>
 #include <optional>
@@ -21,6 +25,7 @@ using dispatch::Tvariant;
 namespace {
 
 std::atomic<int> liveObjects{0};
+std::atomic<int> advisedSinkCount{0};
 
 // Through this interface identifier an object of this server is found behind
 // an IDispatch that a caller hands back, as a range given to FormattedText.
@@ -135,40 +140,123 @@ private:
     const VARIANT* putValue = nullptr;
 };
 
-// An object of this server: IUnknown and IDispatch over a table of members.
-class Tservant : public IDispatch {
+using dispatch::argumentsOf;
+using dispatch::Targuments;
+
+// Sends one event to a sink: its DISPID and its arguments in the member's order.
+using Tsend = std::function<void(DISPID event, Targuments arguments)>;
+
+// A sink advised to a connection point of this server, and the model's
+// subscription that feeds it.
+struct Tconnection {
+    Tconnection(const IID& events, DWORD cookie, TcomRef<IDispatch> sink)
+        : events(events), cookie(cookie), sink(std::move(sink)) {
+        ++advisedSinkCount;
+    }
+    ~Tconnection() { --advisedSinkCount; }
+    Tconnection(const Tconnection&) = delete;
+    Tconnection& operator=(const Tconnection&) = delete;
+
+    const IID events;
+    const DWORD cookie;
+    const TcomRef<IDispatch> sink;
+    TWordSubscription subscription;
+};
+
+// Calls the connection's sink while it is advised. What the sink answers is
+// the add-in's affair: Word goes on with its other sinks whatever one does.
+void send(const std::weak_ptr<Tconnection>& to, DISPID event, Targuments& arguments) {
+    // Held for the call: the sink may unadvise itself.
+    const auto connection = to.lock();
+    if (!connection) return;
+    const TcomRef<IDispatch> sink = connection->sink;
+    const std::size_t count = arguments.size();
+    std::vector<VARIANT> passed(count);
+    for (std::size_t i = 0; i < count; ++i)
+        passed[count - 1 - i] = arguments[i].get(); // a shallow copy: arguments keep ownership
+    DISPPARAMS parameters{passed.data(), nullptr, static_cast<UINT>(count), 0};
+    dispatch::TexceptionInfo exception;
+    UINT badArgument = 0;
+    (void)sink->Invoke(event, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, nullptr,
+                       &exception.info, &badArgument);
+}
+
+// A sink as IEnumConnections hands it out.
+struct TsinkItem {
+    TcomRef<IUnknown> sink;
+    DWORD cookie;
+    CONNECTDATA handOut() const { return {TcomRef<IUnknown>(sink).release(), cookie}; }
+};
+
+// A connection point as IEnumConnectionPoints hands it out.
+struct TpointItem {
+    TcomRef<IConnectionPoint> point;
+    IConnectionPoint* handOut() const { return TcomRef<IConnectionPoint>(point).release(); }
+};
+
+// A list taken when the enumerator was asked for, handed out one by one;
+// each item handed out counts a reference of its own.
+template <typename Tenum, typename Titem, typename Tout>
+class Tenumerator final : public dispatch::Tunknown<Tenum> {
+public:
+    using Titems = std::shared_ptr<const std::vector<Titem>>;
+    Tenumerator(const IID& id, Titems items, std::size_t at = 0)
+        : id(id), items(std::move(items)), at(at) {
+        ++liveObjects;
+    }
+    ~Tenumerator() override { --liveObjects; }
+
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, Tout* out, ULONG* fetched) override {
+        if (out == nullptr || (count != 1 && fetched == nullptr)) return E_POINTER;
+        ULONG given = 0;
+        for (; given < count && at < items->size(); ++given)
+            out[given] = (*items)[at++].handOut();
+        if (fetched != nullptr) *fetched = given;
+        return given == count ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+        const std::size_t left = items->size() - at;
+        at += std::min<std::size_t>(count, left);
+        return count <= left ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        at = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(Tenum** copy) override {
+        if (copy == nullptr) return E_POINTER;
+        *copy = new (std::nothrow) Tenumerator(id, items, at);
+        return *copy == nullptr ? E_OUTOFMEMORY : S_OK;
+    }
+
+private:
+    bool answers(REFIID asked) const override { return IsEqualIID(asked, id); }
+
+    const IID id;
+    const Titems items;
+    std::size_t at;
+};
+
+using TsinkEnumerator = Tenumerator<IEnumConnections, TsinkItem, CONNECTDATA>;
+using TpointEnumerator = Tenumerator<IEnumConnectionPoints, TpointItem, IConnectionPoint*>;
+
+// An object of this server: IUnknown and IDispatch over a table of members,
+// and a connection point for each event interface it has (most have none).
+class Tservant : public dispatch::TuntypedDispatch, public IConnectionPointContainer {
 public:
     Tservant() { ++liveObjects; }
-    virtual ~Tservant() { --liveObjects; }
-    Tservant(const Tservant&) = delete;
-    Tservant& operator=(const Tservant&) = delete;
+    ~Tservant() override { --liveObjects; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch) ||
-            IsEqualIID(id, servantInterface)) {
-            *object = static_cast<IDispatch*>(this);
+        if (object != nullptr && IsEqualIID(id, IID_IConnectionPointContainer) && raisesEvents()) {
+            *object = static_cast<IConnectionPointContainer*>(this);
             AddRef();
             return S_OK;
         }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return TuntypedDispatch::QueryInterface(id, object);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references;
-        if (left == 0) delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (count == nullptr) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info != nullptr) *info = nullptr;
-        return DISP_E_BADINDEX;
-    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return TuntypedDispatch::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return TuntypedDispatch::Release(); }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
                                             DISPID* ids) override {
         if (count == 0) return S_OK;
@@ -223,7 +311,59 @@ public:
         }
     }
 
+    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override;
+    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID id, IConnectionPoint** point) override;
+
+    // What the connection point of events does for its sinks.
+    HRESULT advise(const IID& events, IUnknown* sink, DWORD* cookie) {
+        if (cookie != nullptr) *cookie = 0;
+        if (sink == nullptr || cookie == nullptr) return E_POINTER;
+        IDispatch* answering = nullptr;
+        if (FAILED(sink->QueryInterface(events, reinterpret_cast<void**>(&answering))) ||
+            answering == nullptr)
+            return CONNECT_E_CANNOTCONNECT;
+        try {
+            auto connection = std::make_shared<Tconnection>(events, nextCookie,
+                                                            TcomRef<IDispatch>::adopt(answering));
+            std::weak_ptr<Tconnection> to = connection;
+            connection->subscription = subscribeEvents(
+                events, [to](DISPID event, Targuments arguments) { send(to, event, arguments); });
+            if (!connection->subscription) return CONNECT_E_CANNOTCONNECT;
+            connections.push_back(std::move(connection));
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (const std::exception&) {
+            return CONNECT_E_CANNOTCONNECT;
+        }
+        *cookie = nextCookie++;
+        return S_OK;
+    }
+    HRESULT unadvise(const IID& events, DWORD cookie) {
+        const auto found = std::find_if(connections.begin(), connections.end(), [&](const auto& c) {
+            return c->cookie == cookie && IsEqualIID(c->events, events);
+        });
+        if (found == connections.end()) return CONNECT_E_NOCONNECTION;
+        // Dropped after the list is whole again: the sink's release may call back.
+        const auto gone = std::move(*found);
+        connections.erase(found);
+        return S_OK;
+    }
+    std::vector<TsinkItem> sinksOf(const IID& events) const {
+        std::vector<TsinkItem> sinks;
+        for (const auto& c : connections) {
+            if (IsEqualIID(c->events, events))
+                sinks.push_back({TcomRef<IUnknown>::share(c->sink.get()), c->cookie});
+        }
+        return sinks;
+    }
+
 protected:
+    virtual bool raisesEvents() const { return false; }
+    // The event interfaces that the object has connection points for now.
+    virtual std::vector<IID> eventInterfaces() const { return {}; }
+    // The model's subscription that sends the events of events through send.
+    virtual TWordSubscription subscribeEvents(const IID&, Tsend) { return nullptr; }
+
     virtual std::size_t memberCount() const = 0;
     virtual std::u16string_view memberName(std::size_t member) const = 0;
     virtual const std::vector<std::u16string_view>& parameterNames(std::size_t member) const = 0;
@@ -258,8 +398,91 @@ private:
         return DISP_E_EXCEPTION;
     }
 
-    std::atomic<ULONG> references{1};
+    bool answers(REFIID id) const override {
+        return TuntypedDispatch::answers(id) || IsEqualIID(id, servantInterface);
+    }
+
+    std::vector<std::shared_ptr<Tconnection>> connections;
+    DWORD nextCookie = 1;
 };
+
+// The connection point of one event interface of a servant.
+class TconnectionPoint final : public dispatch::Tunknown<IConnectionPoint> {
+public:
+    TconnectionPoint(Tservant& container, const IID& events)
+        : container(TcomRef<Tservant>::share(&container)), events(events) {
+        ++liveObjects;
+    }
+    ~TconnectionPoint() override { --liveObjects; }
+
+    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* id) override {
+        if (id == nullptr) return E_POINTER;
+        *id = events;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE
+    GetConnectionPointContainer(IConnectionPointContainer** out) override {
+        if (out == nullptr) return E_POINTER;
+        *out = container.get();
+        container->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
+        return container->advise(events, sink, cookie);
+    }
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
+        return container->unadvise(events, cookie);
+    }
+    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** out) override {
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        try {
+            *out = new TsinkEnumerator(
+                IID_IEnumConnections,
+                std::make_shared<const std::vector<TsinkItem>>(container->sinksOf(events)));
+            return S_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+private:
+    bool answers(REFIID id) const override { return IsEqualIID(id, IID_IConnectionPoint); }
+
+    const TcomRef<Tservant> container;
+    const IID events;
+};
+
+HRESULT STDMETHODCALLTYPE Tservant::FindConnectionPoint(REFIID id, IConnectionPoint** point) {
+    if (point == nullptr) return E_POINTER;
+    *point = nullptr;
+    try {
+        for (const IID& events : eventInterfaces()) {
+            if (IsEqualIID(events, id)) {
+                *point = new TconnectionPoint(*this, events);
+                return S_OK;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return CONNECT_E_NOCONNECTION;
+}
+
+HRESULT STDMETHODCALLTYPE Tservant::EnumConnectionPoints(IEnumConnectionPoints** points) {
+    if (points == nullptr) return E_POINTER;
+    *points = nullptr;
+    try {
+        auto items = std::make_shared<std::vector<TpointItem>>();
+        for (const IID& events : eventInterfaces())
+            items->push_back(
+                {TcomRef<IConnectionPoint>::adopt(new TconnectionPoint(*this, events))});
+        *points = new TpointEnumerator(IID_IEnumConnectionPoints, std::move(items));
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
 
 template <typename Tmodel>
 using Thandler = Tvariant (*)(const std::shared_ptr<Tmodel>& model, const Tcall& call);
@@ -274,6 +497,19 @@ template <typename Tmodel> struct Tmember {
 
 template <typename Tmodel> const std::vector<Tmember<Tmodel>>& membersOf();
 
+// The objects of the model that raise events: Word's application and the
+// controls of its command bars.
+template <typename Tmodel> inline constexpr bool raisesEventsOf = false;
+template <> inline constexpr bool raisesEventsOf<TWordApplication> = true;
+template <> inline constexpr bool raisesEventsOf<TWordCommandBarControl> = true;
+
+std::vector<IID> eventInterfacesOf(TWordApplication& application);
+std::vector<IID> eventInterfacesOf(TWordCommandBarControl& control);
+TWordSubscription subscribeEventsOf(const std::shared_ptr<TWordApplication>& application,
+                                    const IID& events, Tsend send);
+TWordSubscription subscribeEventsOf(const std::shared_ptr<TWordCommandBarControl>& control,
+                                    const IID& events, Tsend send);
+
 // An object of the model behind IDispatch.
 template <typename Tmodel> class TmodelServant final : public Tservant {
 public:
@@ -281,6 +517,22 @@ public:
     const std::shared_ptr<Tmodel>& object() const { return model; }
 
 private:
+    bool raisesEvents() const override { return raisesEventsOf<Tmodel>; }
+    std::vector<IID> eventInterfaces() const override {
+        if constexpr (raisesEventsOf<Tmodel>) {
+            return eventInterfacesOf(*model);
+        } else {
+            return {};
+        }
+    }
+    TWordSubscription subscribeEvents(const IID& events, Tsend send) override {
+        if constexpr (raisesEventsOf<Tmodel>) {
+            return subscribeEventsOf(model, events, std::move(send));
+        } else {
+            return nullptr;
+        }
+    }
+
     std::size_t memberCount() const override { return membersOf<Tmodel>().size(); }
     std::u16string_view memberName(std::size_t member) const override {
         return membersOf<Tmodel>()[member].name;
@@ -703,6 +955,52 @@ template <> const std::vector<Tmember<TWordCommandBarControl>>& membersOf() {
     return members;
 }
 
+std::vector<IID> eventInterfacesOf(TWordApplication&) {
+    return {dispatch::applicationEvents2Id, dispatch::applicationEvents3Id,
+            dispatch::applicationEvents4Id};
+}
+
+// A button has the button's events, a drop-down list the combo box's; a
+// control that is gone has none.
+std::vector<IID> eventInterfacesOf(TWordCommandBarControl& control) {
+    try {
+        switch (control.Type()) {
+        case msoControlButton: return {dispatch::commandBarButtonEventsId};
+        case msoControlDropdown: return {dispatch::commandBarComboBoxEventsId};
+        default: return {};
+        }
+    } catch (const EwordCallRefused&) {
+        return {};
+    }
+}
+
+TWordSubscription subscribeEventsOf(const std::shared_ptr<TWordApplication>& application,
+                                    const IID&, Tsend send) {
+    return application->subscribeWindowSelectionChange(
+        [send = std::move(send)](const std::shared_ptr<TWordSelection>& selection) {
+            send(dispatch::windowSelectionChangeId, argumentsOf(servantOf(selection)));
+        });
+}
+
+TWordSubscription subscribeEventsOf(const std::shared_ptr<TWordCommandBarControl>& control,
+                                    const IID& events, Tsend send) {
+    // The control passed as Ctrl; held weakly, as the model holds the handler.
+    std::weak_ptr<TWordCommandBarControl> sender = control;
+    if (IsEqualIID(events, dispatch::commandBarButtonEventsId)) {
+        return control->subscribeClick([send = std::move(send), sender] {
+            VARIANT_BOOL cancelDefault = VARIANT_FALSE;
+            Tvariant cancel;
+            cancel.get().vt = VT_BYREF | VT_BOOL;
+            cancel.get().pboolVal = &cancelDefault;
+            send(dispatch::commandBarClickId,
+                 argumentsOf(servantOf(sender.lock()), std::move(cancel)));
+        });
+    }
+    return control->subscribeChange([send = std::move(send), sender] {
+        send(dispatch::commandBarChangeId, argumentsOf(servantOf(sender.lock())));
+    });
+}
+
 } // namespace
 
 dispatch::TcomRef<IDispatch> dispatchOfWord(std::shared_ptr<TWordApplication> word) {
@@ -711,6 +1009,10 @@ dispatch::TcomRef<IDispatch> dispatchOfWord(std::shared_ptr<TWordApplication> wo
 
 int liveDispatchObjects() {
     return liveObjects.load();
+}
+
+int advisedSinks() {
+    return advisedSinkCount.load();
 }
 
 } // namespace tolvirak::wordsim

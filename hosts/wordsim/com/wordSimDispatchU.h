@@ -3,7 +3,10 @@
 // the application and every object reached from it answer IDispatch by
 // Word's member names (a name table per object, DISPIDs of our own, no type
 // library). A call that the model refuses fails with DISP_E_EXCEPTION and an
-// EXCEPINFO that carries the refusal. Windows only.
+// EXCEPINFO that carries the refusal. The application and the command-bar
+// controls have connection points for Word's and Office's event interfaces
+// (wordEventsU.h) and call each sink advised there when the model raises the
+// event. Windows only.
 
 #include "dispatchU.h"
 #include "wordModel.h"
@@ -18,7 +21,11 @@ inline constexpr HRESULT refusedCallScode = static_cast<HRESULT>(0x800A1200L);
 // The application object over word, with one reference for the caller.
 dispatch::TcomRef<IDispatch> dispatchOfWord(std::shared_ptr<TWordApplication> word);
 
-// How many objects of this server are alive, in this process.
+// How many objects of this server are alive, in this process (connection
+// points and their enumerators among them).
 int liveDispatchObjects();
+
+// How many sinks are advised to connection points of this server.
+int advisedSinks();
 
 } // namespace tolvirak::wordsim

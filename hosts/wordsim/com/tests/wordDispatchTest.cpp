@@ -3,14 +3,18 @@
 #include "systemServicesU.h"
 #include "temporaryFolder.h"
 #include "wordDispatchU.h"
+#include "wordEventsU.h"
 #include "wordModelContract.h"
 #include "wordSim.h"
 #include "wordSimDispatchU.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <objbase.h>
+#include <olectl.h>
+#include <stdexcept>
 #include <string>
 #include <windows.h>
 
@@ -52,8 +56,6 @@ public:
     void setFontSize(TWordApplication& word, int start, int end, float points) override {
         sims.at(&word).lock()->activeDocument().setSize(start, end, points);
     }
-
-    bool deliversEvents() const override { return false; }
 
 private:
     // The stand-in behind each client, alive as long as the client's server is.
@@ -188,11 +190,197 @@ TEST_F(TwordDispatchTest, AButtonFaceArrivesPixelForPixel) {
     EXPECT_EQ(held->controls.at(0)->picture, pixels);
 }
 
-TEST_F(TwordDispatchTest, EventsAreNotBridgedYet) {
-    EXPECT_THROW(word->subscribeWindowSelectionChange([](const auto&) {}), EwordEventsNotBridged);
-    const auto button =
-        word->CommandBars()->Add(u"events", msoBarTop, true)->AddControl(msoControlButton, 0, true);
-    EXPECT_THROW(button->subscribeClick([] {}), EwordEventsNotBridged);
+// A bar with a button and a drop-down list of two entries, by their tags.
+struct TeventControls {
+    std::shared_ptr<TWordCommandBarControl> button;
+    std::shared_ptr<TWordCommandBarControl> list;
+};
+
+TeventControls eventControls(TWordApplication& word) {
+    const auto bar = word.CommandBars()->Add(u"events", msoBarTop, true);
+    TeventControls controls{bar->AddControl(msoControlButton, 0, true),
+                            bar->AddControl(msoControlDropdown, 0, true)};
+    controls.button->setTag(u"button");
+    controls.list->setTag(u"list");
+    controls.list->AddItem(u"yek", 0);
+    controls.list->AddItem(u"do", 0);
+    return controls;
+}
+
+TEST_F(TwordDispatchTest, ClickAndChangeReachTheSubscriberWhileHeld) {
+    auto controls = eventControls(*word);
+    int clicks = 0;
+    std::vector<std::u16string> chosen;
+    auto clicked = controls.button->subscribeClick([&] { ++clicks; });
+    auto changed = controls.list->subscribeChange([&] { chosen.push_back(controls.list->Text()); });
+    EXPECT_EQ(wordsim::advisedSinks(), 2);
+    EXPECT_TRUE(sim->userClicksControl(u"events", u"button"));
+    EXPECT_TRUE(sim->userChoosesEntry(u"events", u"list", 2));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(chosen, std::vector<std::u16string>{u"do"}) << "the handler reads Word back";
+
+    changed.reset();
+    EXPECT_EQ(wordsim::advisedSinks(), 1) << "unadvised while the client holds the list";
+    EXPECT_EQ(dispatch::liveEventSinks(), 1);
+    EXPECT_TRUE(sim->userChoosesEntry(u"events", u"list", 1));
+    EXPECT_EQ(chosen.size(), 1u) << "no call after the subscription is dropped";
+
+    // What the subscription holds keeps Word's objects alive without the client.
+    controls = {};
+    word.reset();
+    server = {};
+    EXPECT_TRUE(sim->userClicksControl(u"events", u"button"));
+    EXPECT_EQ(clicks, 2);
+    clicked.reset();
+    EXPECT_EQ(wordsim::advisedSinks(), 0);
+    EXPECT_EQ(dispatch::liveEventSinks(), 0);
+    EXPECT_EQ(wordsim::liveDispatchObjects(), 0);
+    EXPECT_TRUE(sim->userClicksControl(u"events", u"button"));
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(TwordDispatchTest, AControlHasOnlyItsOwnKindOfEvent) {
+    const auto controls = eventControls(*word);
+    EXPECT_THROW(controls.button->subscribeChange([] {}), EwordCallRefused);
+    EXPECT_THROW(controls.list->subscribeClick([] {}), EwordCallRefused);
+    controls.button->Delete();
+    EXPECT_THROW(controls.button->subscribeClick([] {}), EwordCallRefused)
+        << "a deleted control has no events";
+    EXPECT_EQ(wordsim::advisedSinks(), 0);
+    EXPECT_EQ(dispatch::liveEventSinks(), 0);
+}
+
+TEST_F(TwordDispatchTest, AHandlerThatThrowsBreaksNeitherWordNorLaterEvents) {
+    word->ActiveDocument()->Range(0, 0)->setText(u"salam ketab");
+    auto controls = eventControls(*word);
+    const std::function<void()> failures[] = {[] { throw std::runtime_error("handler failed"); },
+                                              [] { throw 42; }};
+    for (const auto& fail : failures) {
+        int failing = 0;
+        int later = 0;
+        auto first = word->subscribeWindowSelectionChange([&](const auto&) {
+            ++failing;
+            fail();
+        });
+        auto second = word->subscribeWindowSelectionChange([&](const auto&) { ++later; });
+        auto click = controls.button->subscribeClick([&] {
+            ++failing;
+            fail();
+        });
+        auto laterClick = controls.button->subscribeClick([&] { ++later; });
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NO_THROW(word->Selection()->SetRange(i, 5));
+            EXPECT_TRUE(sim->userClicksControl(u"events", u"button"));
+        }
+        EXPECT_EQ(failing, 4);
+        EXPECT_EQ(later, 4);
+        EXPECT_EQ(word->Selection()->Start(), 1) << "the call that raised the event was made";
+    }
+    EXPECT_EQ(wordsim::advisedSinks(), 0);
+}
+
+template <typename Tinterface> TcomRef<Tinterface> queried(IUnknown& object, REFIID id) {
+    Tinterface* found = nullptr;
+    if (FAILED(object.QueryInterface(id, reinterpret_cast<void**>(&found)))) return {};
+    return TcomRef<Tinterface>::adopt(found);
+}
+
+TcomRef<IConnectionPoint> pointOf(IUnknown& object, REFIID events) {
+    const auto container =
+        queried<IConnectionPointContainer>(object, IID_IConnectionPointContainer);
+    IConnectionPoint* point = nullptr;
+    if (!container || FAILED(container->FindConnectionPoint(events, &point))) return {};
+    return TcomRef<IConnectionPoint>::adopt(point);
+}
+
+// The sinks advised to a connection point, with their cookies.
+std::vector<CONNECTDATA> connectionsOf(IConnectionPoint& point) {
+    IEnumConnections* raw = nullptr;
+    EXPECT_EQ(point.EnumConnections(&raw), S_OK);
+    const auto connections = TcomRef<IEnumConnections>::adopt(raw);
+    std::vector<CONNECTDATA> found(4);
+    ULONG fetched = 0;
+    EXPECT_EQ(connections->Next(4, found.data(), &fetched), S_FALSE);
+    found.resize(fetched);
+    return found;
+}
+
+TEST_F(TwordDispatchTest, TheServersConnectionPoints) {
+    // The application: the three event interfaces that have WindowSelectionChange.
+    IUnknown& application = *server.get();
+    for (const IID& events : {dispatch::applicationEvents2Id, dispatch::applicationEvents3Id,
+                              dispatch::applicationEvents4Id}) {
+        const auto point = pointOf(application, events);
+        ASSERT_TRUE(point);
+        IID answered{};
+        EXPECT_EQ(point->GetConnectionInterface(&answered), S_OK);
+        EXPECT_TRUE(IsEqualIID(answered, events));
+        IConnectionPointContainer* container = nullptr;
+        ASSERT_EQ(point->GetConnectionPointContainer(&container), S_OK);
+        EXPECT_EQ(queried<IUnknown>(*container, IID_IUnknown).get(),
+                  queried<IUnknown>(application, IID_IUnknown).get());
+        container->Release();
+    }
+    const IID wordsOldEvents = {
+        0x000209F7, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+    EXPECT_FALSE(pointOf(application, wordsOldEvents));
+    EXPECT_FALSE(pointOf(application, dispatch::commandBarButtonEventsId));
+    TrawCall selection = invoke(*server.get(), L"Selection", DISPATCH_PROPERTYGET, {});
+    ASSERT_EQ(selection.result, S_OK);
+    IDispatch& selectionObject = *selection.value.get().pdispVal;
+    EXPECT_FALSE(queried<IConnectionPointContainer>(selectionObject, IID_IConnectionPointContainer))
+        << "the selection raises no events";
+
+    const auto container =
+        queried<IConnectionPointContainer>(application, IID_IConnectionPointContainer);
+    IEnumConnectionPoints* rawPoints = nullptr;
+    ASSERT_EQ(container->EnumConnectionPoints(&rawPoints), S_OK);
+    const auto points = TcomRef<IEnumConnectionPoints>::adopt(rawPoints);
+    IConnectionPoint* listed[4] = {};
+    ULONG fetched = 0;
+    EXPECT_EQ(points->Next(4, listed, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 3u);
+    for (ULONG i = 0; i < fetched; ++i)
+        listed[i]->Release();
+
+    // The client's sink, as Word sees it: advised to the newest interface.
+    const auto point = pointOf(application, dispatch::applicationEvents4Id);
+    const auto olderPoint = pointOf(application, dispatch::applicationEvents2Id);
+    EXPECT_TRUE(connectionsOf(*point.get()).empty());
+    auto subscription = word->subscribeWindowSelectionChange(
+        [](const auto&) { throw std::runtime_error("handler failed"); });
+    const auto connections = connectionsOf(*point.get());
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_TRUE(connectionsOf(*olderPoint.get()).empty());
+    const auto sink = TcomRef<IUnknown>::adopt(connections[0].pUnk);
+    const auto events = queried<IDispatch>(*sink.get(), dispatch::applicationEvents4Id);
+    ASSERT_TRUE(events) << "the sink answers the event interface";
+
+    // The handler's failure comes back as DISP_E_EXCEPTION with its message;
+    // an event that the sink does not handle is answered with S_OK.
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_DISPATCH;
+    argument.pdispVal = &selectionObject;
+    DISPPARAMS parameters{&argument, nullptr, 1, 0};
+    dispatch::TexceptionInfo exception;
+    EXPECT_EQ(events->Invoke(dispatch::windowSelectionChangeId, IID_NULL, LOCALE_USER_DEFAULT,
+                             DISPATCH_METHOD, &parameters, nullptr, &exception.info, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(dispatch::textOf(exception.info.bstrDescription), u"handler failed");
+    EXPECT_EQ(events->Invoke(99, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
+                             nullptr, nullptr, nullptr),
+              S_OK);
+
+    // Cookies that a point does not know, and a sink without the interface.
+    EXPECT_EQ(point->Unadvise(connections[0].dwCookie + 1), CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(olderPoint->Unadvise(connections[0].dwCookie), CONNECT_E_NOCONNECTION);
+    DWORD cookie = 0;
+    EXPECT_EQ(point->Advise(&selectionObject, &cookie), CONNECT_E_CANNOTCONNECT);
+    EXPECT_EQ(wordsim::advisedSinks(), 1);
+    subscription.reset();
+    EXPECT_TRUE(connectionsOf(*point.get()).empty());
+    EXPECT_EQ(wordsim::advisedSinks(), 0);
 }
 
 // Counts what the task allocator holds: every BSTR is allocated there.
@@ -238,8 +426,15 @@ public:
     void STDMETHODCALLTYPE PostHeapMinimize() override {}
 };
 
-// Calls that pass strings and objects both ways, and a refused one.
-void busyRound(TWordApplication& word) {
+// Calls that pass strings and objects both ways, and a refused one; events
+// to a handler that reads the selection and then fails. The events seen.
+int busyRound(TWordApplication& word) {
+    int events = 0;
+    auto subscription =
+        word.subscribeWindowSelectionChange([&](const std::shared_ptr<TWordSelection>& selection) {
+            if (++events > 1)
+                throw std::runtime_error("handler failed at " + std::to_string(selection->Start()));
+        });
     auto document = word.ActiveDocument();
     auto range = document->Range(0, 0);
     range->setText(u"salam ketab ");
@@ -258,6 +453,8 @@ void busyRound(TWordApplication& word) {
     } catch (const EwordCallRefused&) {
     }
     (void)word.CommandBars()->Item(u"Text")->FindControl(u"none");
+    word.Selection()->SetRange(1, 4);
+    return events;
 }
 
 TEST_F(TwordDispatchTest, NothingIsLeftHeldOverManyCalls) {
@@ -284,10 +481,14 @@ TEST_F(TwordDispatchTest, NothingIsLeftHeldOverManyCalls) {
     for (int i = 0; i < 20; ++i)
         busyRound(*client);
     const long warm = spy.held;
+    int events = 0;
     for (int i = 0; i < 500; ++i)
-        busyRound(*client);
+        events += busyRound(*client);
     const long after = spy.held;
+    EXPECT_GE(events, 1000) << "two changes of the selection in each round";
     EXPECT_EQ(wordsim::liveDispatchObjects(), 1) << "only the application, which the client holds";
+    EXPECT_EQ(wordsim::advisedSinks(), 0);
+    EXPECT_EQ(dispatch::liveEventSinks(), 0);
     client.reset();
     EXPECT_EQ(wordsim::liveDispatchObjects(), 0);
     CoRevokeMallocSpy();
