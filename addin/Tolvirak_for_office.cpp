@@ -13,6 +13,10 @@
 #include "shellU.h"
 #include "systemServicesU.h"
 
+#ifdef _WIN32
+#include "officeAddinU.h"
+#endif
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -96,10 +100,16 @@ std::unique_ptr<TadxCOMAddInModule> makeAddInModule(const TadxHostServices& host
         TTolvirakPlatform{platformFileSystem(), *system, keyboardLayouts, *own.shell, automation}});
 }
 
-// The COM class of the add-in; everything it does, the framework does.
-class Ttolvirak final : public TadxAddin {
+// The COM class of the add-in; everything it does, the framework does (on
+// Windows in Office's add-in contract).
+#ifdef _WIN32
+using TofficeContract = TadxOfficeAddin;
+#else
+using TofficeContract = TadxAddin;
+#endif
+class Ttolvirak final : public TofficeContract {
 public:
-    using TadxAddin::TadxAddin;
+    using TofficeContract::TofficeContract;
 };
 
 // The one class factory, registered once per load.

@@ -178,6 +178,9 @@ TEST_F(ComServer, AnswersItsInterfacesAndNoOther) {
 #ifdef _WIN32
         {"IDispatch", IID_IDispatch},
         {"Itolvirak", IID_Itolvirak},
+        {"IDTExtensibility2", IID_IDTExtensibility2},
+        {"IRibbonExtensibility", IID_IRibbonExtensibility},
+        {"ISupportErrorInfo", IID_ISupportErrorInfo},
 #endif
     };
     for (const auto& [name, riid] : answered) {
@@ -196,9 +199,9 @@ TEST_F(ComServer, AnswersItsInterfacesAndNoOther) {
         {"IClassFactory", IID_IClassFactory},
         {"another", otherClass},
 #ifdef _WIN32
-        // Office's interfaces, until the object implements them.
-        {"IDTExtensibility2", IID_IDTExtensibility2},
-        {"IRibbonExtensibility", IID_IRibbonExtensibility},
+        // Office's interfaces that the ribbon hands the add-in.
+        {"IRibbonControl", IID_IRibbonControl},
+        {"IRibbonUI", IID_IRibbonUI},
         {"IID_NULL", IID_NULL},
 #endif
     };
@@ -362,9 +365,11 @@ TEST_F(ComServer, ConnectsTheStandInWordAndTakesItsKeys) {
     TmanualEventLoop loop;
     TheadlessToolkit toolkit;
     auto* addin = newAddin();
-    ASSERT_EQ(addin->OnConnection(
-                  word, TadxHostServices{&word->keyboardLayouts(), &toolkit, nullptr, &loop}),
-              S_OK);
+    ASSERT_EQ(
+        addin->OnConnection(
+            word,
+            TadxHostServices{&word->keyboardLayouts(), &toolkit, nullptr, &loop, nullptr, {}}),
+        S_OK);
     auto* module = addin->module();
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->AddInName(), u"tolvirak");

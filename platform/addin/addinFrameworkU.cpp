@@ -12,6 +12,13 @@ namespace tolvirak {
 TadxRibbonControl::TadxRibbonControl(TadxCOMAddInModule& module, std::u16string id)
     : TComponent(&module), module(module), id(std::move(id)) {}
 
+void TadxRibbonControl::invalidate() {
+    ++redraws;
+    if (module.OnRibbonControlChanged) {
+        module.OnRibbonControlChanged(*this);
+    }
+}
+
 void TadxRibbonControl::setCaption(std::u16string value) {
     caption = std::move(value);
     invalidate();
@@ -311,6 +318,9 @@ void TadxCOMAddInModule::connect(std::shared_ptr<TWordApplication> application) 
         return;
     }
     try {
+        // Known first: Word's events failing to connect do not make a Word
+        // with the ribbon get the command bars.
+        wordHasRibbon = wordVersionHasRibbon(wordApp->Version());
         for (int i = 0; i < ComponentCount(); ++i) {
             auto* events = dynamic_cast<TadxWordAppEvents*>(Components(i));
             if (!events) continue;
@@ -326,7 +336,6 @@ void TadxCOMAddInModule::connect(std::shared_ptr<TWordApplication> application) 
                         events);
                 }));
         }
-        wordHasRibbon = wordVersionHasRibbon(wordApp->Version());
     } catch (const std::exception& error) {
         reportException(error);
     }

@@ -112,8 +112,9 @@ public:
     const TPicture& Glyph() const { return glyph.picture(); }
     void setGlyph(TembeddedPngPicture value) { glyph = std::move(value); }
 
-    // Has the host redraw the control; redrawCount says how often it was asked.
-    void invalidate() { ++redraws; }
+    // Has the host redraw the control (the module's OnRibbonControlChanged
+    // tells it); redrawCount says how often it was asked.
+    void invalidate();
     int redrawCount() const { return redraws; }
 
 protected:
@@ -515,6 +516,9 @@ public:
     // The error boxes shown so far; a host may also show them for real.
     const std::vector<std::u16string>& shownErrorBoxes() const { return errorBoxes; }
     std::function<void(const std::u16string& text)> OnShowErrorBox;
+    // After each change of a ribbon control's state: the host has the
+    // ribbon ask for the control's properties again.
+    std::function<void(const TadxRibbonControl& control)> OnRibbonControlChanged;
 
     // Keeps a connection to one of Word's events until disconnection.
     void holdWordSubscription(TadxWordSubscription subscription);

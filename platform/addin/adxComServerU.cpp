@@ -91,15 +91,26 @@ HRESULT TadxAddin::Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARA
 
 HRESULT TadxAddin::OnConnection(std::shared_ptr<TWordApplication> application,
                                 const TadxHostServices& services) {
-    if (connection) return E_UNEXPECTED;
+    if (connection) {
+        failure = "the add-in is connected already";
+        return E_UNEXPECTED;
+    }
+    failure.clear();
     try {
         if (services.eventLoop) loop = std::make_unique<TcurrentEventLoop>(*services.eventLoop);
-        auto made = std::make_unique<TadxAddinConnection>(
-            [this, services] { return factory.makeModule(services); });
+        auto made = std::make_unique<TadxAddinConnection>([this, services] {
+            auto module = factory.makeModule(services);
+            if (module && services.showErrorBox) {
+                module->OnShowErrorBox = [shown = module.get(), show = services.showErrorBox](
+                                             const std::u16string& text) { show(*shown, text); };
+            }
+            return module;
+        });
         made->connect(std::move(application));
         connection = std::move(made);
         return S_OK;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        failure = error.what();
         loop.reset();
         return E_FAIL;
     }

@@ -46,6 +46,9 @@ struct TadxHostServices {
     // is shared anyway). Only its addFontResource and fontFamilies are used.
     // Null: the platform's own.
     TsystemServices* fonts = nullptr;
+    // Shows an error box of the module (its AddInName, the text) to the
+    // user. Null: error boxes are only recorded.
+    std::function<void(const TadxCOMAddInModule& module, const std::u16string& text)> showErrorBox;
 };
 
 // {8DFD5954-1F74-4774-A06C-B48C024135D2}
@@ -114,8 +117,16 @@ public:
                                      UINT* argumentError) override;
 #endif
 
+    // Why the last OnConnection failed; empty after success.
+    const std::string& connectionFailure() const {
+        return failure;
+    }
+
 protected:
     void* findInterface(REFIID riid) override;
+    const TadxFactory& classFactory() const {
+        return factory;
+    }
 
 private:
 #ifdef _WIN32
@@ -127,6 +138,7 @@ private:
     const TadxFactory& factory;
     std::unique_ptr<TcurrentEventLoop> loop;
     std::unique_ptr<TadxAddinConnection> connection;
+    std::string failure;
 };
 
 enum class TadxInstancing { singleInstance, multiInstance };

@@ -115,9 +115,12 @@ public:
 
     void connect(std::shared_ptr<TwordSim> connected) override {
         word = std::move(connected);
-        const HRESULT result =
-            addin->OnConnection(word, TadxHostServices{&word->keyboardLayouts(), &toolkit, &outlook,
-                                                       eventLoop, &platformSystemServices()});
+        const HRESULT result = addin->OnConnection(word, TadxHostServices{&word->keyboardLayouts(),
+                                                                          &toolkit,
+                                                                          &outlook,
+                                                                          eventLoop,
+                                                                          &platformSystemServices(),
+                                                                          {}});
         if (FAILED(result)) {
             throw std::runtime_error("the add-in did not connect: OnConnection gave " +
                                      hresultText(result));

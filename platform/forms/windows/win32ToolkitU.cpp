@@ -334,8 +334,10 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
         if (control.BiDiMode() == TBiDiMode::bdRightToLeft) {
             exStyle |= WS_EX_RIGHT;
         }
-    } else if (dynamic_cast<TLabel*>(&control) != nullptr) {
+    } else if (auto* label = dynamic_cast<TLabel*>(&control)) {
         windowClass = labelClass;
+        // Drawn by us; the window's text is for whoever reads the window.
+        text = wide(label->Caption());
     } else if (dynamic_cast<TImage*>(&control) != nullptr) {
         windowClass = imageClass;
     } else if (dynamic_cast<TWebBrowser*>(&control) != nullptr) {

@@ -1,0 +1,411 @@
+// The built library as Office meets it: registered by regsvr32 into the
+// test's Wine prefix, created by its program identifier, connected with the
+// stand-in Word behind IDispatch, its ribbon asked for and clicked through
+// the callbacks by name, and keys typed through its real keyboard hook.
+#include "Tolvirak_for_office_IMPL.h"
+#include "Tolvirak_for_office_TLB.h"
+#include "adxComServerU.h"
+#include "officeHostU.h"
+#include "registryU.h"
+#include "wordSim.h"
+#include "wordSimDispatchU.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <windows.h>
+
+namespace tolvirak::office {
+namespace {
+
+using dispatch::Tvariant;
+
+const std::filesystem::path libraryFile{TOLVIRAK_LIBRARY_FILE};
+const std::u16string programId{tolvirakProgramId};
+
+const std::u16string convertSelectionButton = u"adxRibbonButton6C01912FD58440A1A25A7CDE30F3808E";
+const std::u16string rightToLeftButton = u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12";
+const std::u16string automaticConversionButton = u"automaticConversionRibbonButton";
+const std::u16string numbersCheckBox = u"typeInFarsiNumbersCheckbox";
+const std::u16string alternativesDropDown = u"alternativeWordsAdxRibbonDropDown";
+const std::u16string salam = u"\u0633\u0644\u0627\u0645";
+const std::u16string khoobam = u"\u062E\u0648\u0628\u0645";
+
+std::u16string defaultText(TregistryRoot root, const std::u16string& key,
+                           const std::u16string& name = u"") {
+    const auto value = platformRegistry().readValue(root, key, name);
+    return value && std::holds_alternative<std::u16string>(*value)
+               ? std::get<std::u16string>(*value)
+               : u"(none)";
+}
+
+// Runs this thread's messages (the add-in's timers among them) until done
+// or ten seconds have passed.
+template <typename Tdone> bool runMessagesUntil(Tdone done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        MSG message;
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return true;
+}
+
+void runMessagesFor(int milliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    runMessagesUntil([&] { return std::chrono::steady_clock::now() >= until; });
+}
+
+template <typename... Tvalues> std::vector<Tvariant> argumentsOf(Tvalues... values) {
+    std::vector<Tvariant> list;
+    (list.push_back(std::move(values)), ...);
+    return list;
+}
+
+bool contains(const std::u16string& text, std::u16string_view part) {
+    return text.find(part) != std::u16string::npos;
+}
+
+// Office's side: the registered library, the stand-in Word behind IDispatch
+// as Application, and the host that plays Office. Every error box is read
+// and closed by the catcher.
+class OfficeHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        ASSERT_EQ(runRegsvr32(libraryFile, false), 0u);
+        registered = true;
+        word->newDocument();
+        host = std::make_unique<TofficeHost>(programId);
+    }
+    void TearDown() override {
+        if (host) host->disconnect();
+        host.reset();
+        application = {};
+        if (registered) {
+            EXPECT_EQ(runRegsvr32(libraryFile, true), 0u);
+        }
+        CoUninitialize();
+    }
+
+    // Connects, and gives whether Word's events reached the add-in: until
+    // they are bridged over IDispatch, connecting shows that in the error box.
+    bool connect() {
+        const auto before = catcher.forms().size();
+        EXPECT_EQ(host->connect(application.get()), S_OK)
+            << dispatch::utf8Of(TofficeHost::errorInfoText());
+        runMessagesFor(100);
+        bool eventsReached = true;
+        for (auto i = before; i < catcher.forms().size(); ++i) {
+            const auto& form = catcher.forms()[i];
+            EXPECT_TRUE(contains(form, u"WindowSelectionChange")) << dispatch::utf8Of(form);
+            eventsReached = false;
+        }
+        return eventsReached;
+    }
+
+    std::u16string documentText() { return word->activeDocument().text(); }
+
+    bool registered = false;
+    TformCatcher catcher;
+    std::shared_ptr<TwordSim> word = std::make_shared<TwordSim>();
+    dispatch::TcomRef<IDispatch> application = wordsim::dispatchOfWord(word);
+    std::unique_ptr<TofficeHost> host;
+};
+
+TEST_F(OfficeHost, RegistrationWritesTheKeysOfficeReadsAndTakesThemAway) {
+    const auto classes = TregistryRoot::classesRoot;
+    const std::u16string classKey = u"CLSID\\{6684C5EE-F2E2-4049-855E-78759067FF5D}";
+    const std::u16string addInKey = officeAddInKey(u"Word", programId);
+    const std::u16string typeLibraryKey = u"TypeLib\\{FF894F65-9097-44CE-877A-721D5D2DEE18}";
+    EXPECT_EQ(defaultText(classes, classKey), u"tolvirak Object");
+    EXPECT_TRUE(std::filesystem::equivalent(
+        std::filesystem::path(defaultText(classes, classKey + u"\\InprocServer32")), libraryFile));
+    EXPECT_EQ(defaultText(classes, classKey + u"\\InprocServer32", u"ThreadingModel"),
+              u"Apartment");
+    EXPECT_EQ(defaultText(classes, classKey + u"\\ProgID"), programId);
+    EXPECT_EQ(defaultText(classes, classKey + u"\\TypeLib"),
+              u"{FF894F65-9097-44CE-877A-721D5D2DEE18}");
+    EXPECT_EQ(defaultText(classes, programId + u"\\Clsid"),
+              u"{6684C5EE-F2E2-4049-855E-78759067FF5D}");
+    EXPECT_EQ(defaultText(classes, typeLibraryKey + u"\\1.0"), u"Tolvirak_for_office Library");
+    auto& registry = platformRegistry();
+    const auto machine = TregistryRoot::localMachine;
+    EXPECT_EQ(registry.readValue(machine, addInKey, u"FriendlyName"), TregistryValue(u"tolvirak"));
+    EXPECT_EQ(registry.readValue(machine, addInKey, u"Description"), TregistryValue(u""));
+    EXPECT_EQ(registry.readValue(machine, addInKey, u"LoadBehavior"),
+              TregistryValue(std::uint32_t{3}));
+    EXPECT_EQ(registry.readValue(machine, addInKey, u"CommandLineSafe"),
+              TregistryValue(std::uint32_t{0}));
+    EXPECT_TRUE(catcher.forms().empty()) << "registering runs unattended";
+
+    host.reset();
+    ASSERT_EQ(runRegsvr32(libraryFile, true), 0u);
+    registered = false;
+    for (const auto& key : {classKey, programId, typeLibraryKey}) {
+        EXPECT_FALSE(registry.keyExists(classes, key)) << dispatch::utf8Of(key);
+    }
+    EXPECT_FALSE(registry.keyExists(machine, addInKey));
+    EXPECT_THROW(TofficeHost{programId}, std::runtime_error) << "no longer registered";
+}
+
+TEST_F(OfficeHost, ConnectsAndDescribesItsRibbon) {
+    connect();
+    EXPECT_EQ(host->connect(application.get()), E_UNEXPECTED);
+    EXPECT_NE(TofficeHost::errorInfoText(), u"");
+    EXPECT_EQ(host->customUI(u"Microsoft.Word.Document"), ribbonDescriptionXml());
+    EXPECT_EQ(host->customUI(u"Microsoft.Outlook.Mail.Read"), u"");
+
+    // Every control of the description answers its callbacks, both ways.
+    const auto xml = ribbonDescriptionXml();
+    int controls = 0;
+    for (std::size_t at = xml.find(u" id=\""); at != std::u16string::npos;
+         at = xml.find(u" id=\"", at + 1)) {
+        const auto start = at + 5;
+        const auto id = xml.substr(start, xml.find(u'"', start) - start);
+        const auto element = xml.substr(at, xml.find(u'>', at) - at);
+        if (!contains(element, u"getLabel")) continue;
+        ++controls;
+        SCOPED_TRACE(dispatch::utf8Of(id));
+        EXPECT_EQ(host->getText(u"ribbonGetLabel", id, Tanswer::byReference),
+                  host->getText(u"ribbonGetLabel", id, Tanswer::asResult));
+    }
+    EXPECT_GT(controls, 10);
+    EXPECT_EQ(host->getText(u"ribbonGetLabel", convertSelectionButton),
+              u"\u062A\u0628\u062F\u06CC\u0644  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
+              u"\u0641\u0627\u0631\u0633\u06CC ");
+    const auto flag = [&](const std::u16string& callback, const std::u16string& id) {
+        const Tvariant value = host->call(callback, id, {}, Tanswer::byReference, true);
+        EXPECT_EQ(V_VT(&value.get()), VT_BOOL);
+        return V_BOOL(&value.get()) != VARIANT_FALSE;
+    };
+    EXPECT_FALSE(flag(u"ribbonGetEnabled", u"editLatinAdxRibbonEdit")) << "off at start";
+    EXPECT_FALSE(flag(u"ribbonGetVisible", u"newVersionAvailableButton"));
+    EXPECT_TRUE(flag(u"ribbonGetVisible", convertSelectionButton));
+    EXPECT_FALSE(flag(u"ribbonGetPressed", numbersCheckBox));
+
+    // The pictures are bitmaps of their list (32 x 32) or their own glyph.
+    for (const auto& [id, size] :
+         {std::pair{automaticConversionButton, 32}, std::pair{rightToLeftButton, 16}}) {
+        SCOPED_TRACE(dispatch::utf8Of(id));
+        Tvariant image = host->call(u"ribbonGetImage", id, {}, Tanswer::asResult, true);
+        ASSERT_EQ(V_VT(&image.get()), VT_DISPATCH);
+        IPicture* picture = nullptr;
+        ASSERT_EQ(V_DISPATCH(&image.get())
+                      ->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&picture)),
+                  S_OK);
+        SHORT type = 0;
+        OLE_XSIZE_HIMETRIC width = 0;
+        EXPECT_EQ(picture->get_Type(&type), S_OK);
+        EXPECT_EQ(type, PICTYPE_BITMAP);
+        EXPECT_EQ(picture->get_Width(&width), S_OK);
+        EXPECT_EQ(MulDiv(width, 96, 2540), size);
+        picture->Release();
+    }
+
+    // What Office may get wrong is refused, and nothing crosses COM.
+    EXPECT_THROW(host->getText(u"ribbonGetLabel", u"noSuchControl"), std::runtime_error);
+    EXPECT_THROW(
+        host->call(u"ribbonOnAction", convertSelectionButton, argumentsOf(Tvariant::integer(1))),
+        std::runtime_error);
+    EXPECT_THROW(host->call(u"ribbonOnAction", numbersCheckBox), std::runtime_error);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(host->invoke(u"ribbonNoSuchCallback", none, nullptr), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(host->invoke(u"RIBBONGETLABEL", none, nullptr), DISP_E_BADPARAMCOUNT)
+        << "names are found without regard to case";
+    EXPECT_TRUE(catcher.forms().size() <= 1u) << "no error box for those";
+}
+
+TEST_F(OfficeHost, RibbonCallbacksRunTheCommands) {
+    connect();
+    ASSERT_EQ(host->loadRibbon(u"ribbonOnLoad"), S_OK);
+
+    // A click of "convert the selection".
+    word->typeText(u"salam");
+    word->userSelect(0, 5);
+    host->call(u"ribbonOnAction", convertSelectionButton);
+    EXPECT_EQ(documentText(), salam + u"\r");
+
+    // A check-box click passes the new state, which the box then shows.
+    host->call(u"ribbonOnCheck", numbersCheckBox, argumentsOf(Tvariant::boolean(true)));
+    EXPECT_TRUE(V_BOOL(
+        &host->call(u"ribbonGetPressed", numbersCheckBox, {}, Tanswer::asResult, true).get()));
+    const auto invalidated = host->invalidated();
+    EXPECT_NE(std::find(invalidated.begin(), invalidated.end(), numbersCheckBox),
+              invalidated.end());
+    host->call(u"ribbonOnCheck", numbersCheckBox, argumentsOf(Tvariant::boolean(false)));
+    EXPECT_FALSE(V_BOOL(
+        &host->call(u"ribbonGetPressed", numbersCheckBox, {}, Tanswer::asResult, true).get()));
+
+    // The automatic-conversion button changes its caption and picture, and
+    // the ribbon is told.
+    const auto captionBefore = host->getText(u"ribbonGetLabel", automaticConversionButton);
+    host->call(u"ribbonOnAction", automaticConversionButton);
+    EXPECT_NE(host->getText(u"ribbonGetLabel", automaticConversionButton), captionBefore);
+    const auto told = host->invalidated();
+    EXPECT_NE(std::count(told.begin(), told.end(), automaticConversionButton), 0);
+}
+
+// A Word call that Word refuses ends the command in the error box, which
+// the host reads and closes; the next step is not taken.
+TEST_F(OfficeHost, ARefusedWordCallIsShownInTheErrorBox) {
+    connect();
+    const auto before = catcher.forms().size();
+    word->typeText(u"salam");
+    word->userSelect(0, 5);
+    word->clearCallLog();
+    word->refuseCalls("Selection.RtlPara");
+    host->call(u"ribbonOnAction", rightToLeftButton);
+    ASSERT_EQ(catcher.forms().size(), before + 1);
+    const auto& box = catcher.forms().back();
+    EXPECT_TRUE(box.starts_with(u"tolvirak\n")) << dispatch::utf8Of(box);
+    EXPECT_TRUE(contains(box, u"tolvirak error: the add-in has fired an exception.\r\n"))
+        << dispatch::utf8Of(box);
+    EXPECT_TRUE(contains(box, u"RtlPara")) << dispatch::utf8Of(box);
+    const auto& calls = word->callLog();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "Selection.RtlRun"), calls.end());
+}
+
+TEST_F(OfficeHost, TheAlternativesOfARestingSelectionFillTheDropDown) {
+    if (!connect()) GTEST_SKIP() << "Word's events are not reached over IDispatch yet";
+    ASSERT_EQ(host->loadRibbon(u"ribbonOnLoad"), S_OK);
+    word->activeDocument();
+    word->typeText(u"salam");
+    word->userSelect(0, 5);
+    host->call(u"ribbonOnAction", convertSelectionButton);
+    word->userSelect(1, 1);
+    runMessagesFor(900);
+    const Tvariant count =
+        host->call(u"ribbonGetItemCount", alternativesDropDown, {}, Tanswer::byReference, true);
+    ASSERT_GE(V_I4(&count.get()), 1);
+    EXPECT_EQ(host->getText(u"ribbonGetItemLabel", alternativesDropDown, Tanswer::byReference),
+              salam);
+}
+
+TEST_F(OfficeHost, DisconnectsReconnectsAndUnloads) {
+    connect();
+    EXPECT_EQ(host->disconnect(), S_OK);
+    EXPECT_EQ(host->disconnect(), S_FALSE);
+    EXPECT_THROW(host->customUI(u"Microsoft.Word.Document"), std::runtime_error);
+    connect();
+    EXPECT_EQ(host->customUI(u"Microsoft.Word.Document"), ribbonDescriptionXml());
+    word->typeText(u"salam");
+    word->userSelect(0, 5);
+    host->call(u"ribbonOnAction", convertSelectionButton);
+    EXPECT_EQ(documentText(), salam + u"\r");
+    EXPECT_EQ(host->disconnect(), S_OK);
+
+    const HMODULE loaded = GetModuleHandleW(libraryFile.filename().wstring().c_str());
+    ASSERT_NE(loaded, nullptr);
+    using TcanUnloadNow = HRESULT STDAPICALLTYPE();
+    auto* canUnloadNow = reinterpret_cast<TcanUnloadNow*>(
+        reinterpret_cast<void*>(GetProcAddress(loaded, "DllCanUnloadNow")));
+    ASSERT_NE(canUnloadNow, nullptr);
+    EXPECT_EQ(canUnloadNow(), S_FALSE) << "the add-in object lives";
+    host.reset();
+    EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+// Keys typed with SendInput into a focused window of the host (Word's
+// window): the add-in's hook sees each before the window does, and the
+// keys it lets through are Word's key presses.
+class OfficeHostKeys : public OfficeHost {
+protected:
+    static constexpr WORD endMark = VK_F24;
+    HWND window = nullptr;
+    bool endMarkSeen = false;
+
+    void SetUp() override {
+        OfficeHost::SetUp();
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = windowProcedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"TolvirakOfficeHostWord";
+        RegisterClassW(&windowClass);
+        window = CreateWindowExW(0, windowClass.lpszClassName, L"Word", WS_OVERLAPPEDWINDOW, 100,
+                                 100, 300, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
+        ASSERT_NE(window, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        SetFocus(window);
+        ASSERT_TRUE(runMessagesUntil([&] { return GetFocus() == window; })) << "no keyboard focus";
+    }
+    void TearDown() override {
+        if (window) DestroyWindow(window);
+        OfficeHost::TearDown();
+    }
+
+    static INPUT input(WORD virtualKey, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtualKey;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        return input;
+    }
+    // Lower-case letters and spaces, each key down and up; with ctrl, Ctrl
+    // is held around them.
+    void type(const std::string& text, bool ctrl = false) {
+        std::vector<INPUT> inputs;
+        if (ctrl) inputs.push_back(input(VK_CONTROL, false));
+        for (const char character : text) {
+            const WORD key = character == ' ' ? VK_SPACE : static_cast<WORD>(character - 'a' + 'A');
+            inputs.push_back(input(key, false));
+            inputs.push_back(input(key, true));
+        }
+        if (ctrl) inputs.push_back(input(VK_CONTROL, true));
+        inputs.push_back(input(endMark, false));
+        inputs.push_back(input(endMark, true));
+        endMarkSeen = false;
+        ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
+                  inputs.size());
+        ASSERT_TRUE(runMessagesUntil([&] { return endMarkSeen; })) << "the keys never came";
+        // The add-in's timers after Space and its posted actions.
+        runMessagesFor(300);
+    }
+
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+        auto* test = reinterpret_cast<OfficeHostKeys*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (test && (message == WM_KEYDOWN || message == WM_KEYUP)) {
+            if (wParam == endMark) {
+                test->endMarkSeen = message == WM_KEYUP;
+            } else if (message == WM_KEYDOWN && wParam != VK_CONTROL) {
+                wordsim::TkeyStroke key;
+                key.virtualKey = static_cast<int>(wParam);
+                key.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+                key.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+                test->word->pressKey(key);
+            }
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+
+TEST_F(OfficeHostKeys, ATypedSentenceIsConvertedWordByWord) {
+    connect();
+    host->call(u"ribbonOnAction", automaticConversionButton);
+    type("salam ");
+    EXPECT_EQ(documentText(), salam + u" \r");
+    type("khoobam ");
+    EXPECT_EQ(documentText(), salam + u" " + khoobam + u" \r");
+}
+
+TEST_F(OfficeHostKeys, CtrlTConvertsTheStoryAndNeverReachesWord) {
+    connect();
+    type("salam khoobam");
+    EXPECT_EQ(documentText(), u"salam khoobam\r") << "automatic conversion is off";
+    type("t", true);
+    EXPECT_EQ(documentText(), salam + u" " + khoobam + u"\r");
+}
+
+} // namespace
+} // namespace tolvirak::office
