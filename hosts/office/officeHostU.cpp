@@ -302,8 +302,8 @@ Tvariant TofficeHost::call(const std::u16string& callback, const std::u16string&
 }
 
 std::u16string TofficeHost::getText(const std::u16string& callback, const std::u16string& control,
-                                    Tanswer answer) {
-    Tvariant value = call(callback, control, {}, answer, true);
+                                    Tanswer answer, std::vector<Tvariant> arguments) {
+    Tvariant value = call(callback, control, std::move(arguments), answer, true);
     if (V_VT(&value.get()) != VT_BSTR)
         throw std::runtime_error(dispatch::utf8Of(callback) + " gave no text");
     return dispatch::textOf(V_BSTR(&value.get()));

@@ -69,7 +69,8 @@ public:
                             std::vector<dispatch::Tvariant> arguments = {},
                             Tanswer answer = Tanswer::asResult, bool getter = false);
     std::u16string getText(const std::u16string& callback, const std::u16string& control,
-                           Tanswer answer = Tanswer::byReference);
+                           Tanswer answer = Tanswer::byReference,
+                           std::vector<dispatch::Tvariant> arguments = {});
     // Any IDispatch call of the add-in by name: the HRESULT.
     HRESULT invoke(const std::u16string& name, DISPPARAMS& parameters, VARIANT* result);
 

@@ -19,6 +19,7 @@
 namespace tolvirak::office {
 namespace {
 
+using dispatch::argumentsOf;
 using dispatch::Tvariant;
 
 const std::filesystem::path libraryFile{TOLVIRAK_LIBRARY_FILE};
@@ -62,12 +63,6 @@ void runMessagesFor(int milliseconds) {
     runMessagesUntil([&] { return std::chrono::steady_clock::now() >= until; });
 }
 
-template <typename... Tvalues> std::vector<Tvariant> argumentsOf(Tvalues... values) {
-    std::vector<Tvariant> list;
-    (list.push_back(std::move(values)), ...);
-    return list;
-}
-
 bool contains(const std::u16string& text, std::u16string_view part) {
     return text.find(part) != std::u16string::npos;
 }
@@ -94,20 +89,15 @@ protected:
         CoUninitialize();
     }
 
-    // Connects, and gives whether Word's events reached the add-in: until
-    // they are bridged over IDispatch, connecting shows that in the error box.
-    bool connect() {
+    // Connects as Office does; nothing is refused, so no error box shows.
+    void connect() {
         const auto before = catcher.forms().size();
         EXPECT_EQ(host->connect(application.get()), S_OK)
             << dispatch::utf8Of(TofficeHost::errorInfoText());
         runMessagesFor(100);
-        bool eventsReached = true;
         for (auto i = before; i < catcher.forms().size(); ++i) {
-            const auto& form = catcher.forms()[i];
-            EXPECT_TRUE(contains(form, u"WindowSelectionChange")) << dispatch::utf8Of(form);
-            eventsReached = false;
+            ADD_FAILURE() << "error box at connection: " << dispatch::utf8Of(catcher.forms()[i]);
         }
-        return eventsReached;
     }
 
     std::u16string documentText() { return word->activeDocument().text(); }
@@ -273,7 +263,7 @@ TEST_F(OfficeHost, ARefusedWordCallIsShownInTheErrorBox) {
 }
 
 TEST_F(OfficeHost, TheAlternativesOfARestingSelectionFillTheDropDown) {
-    if (!connect()) GTEST_SKIP() << "Word's events are not reached over IDispatch yet";
+    connect();
     ASSERT_EQ(host->loadRibbon(u"ribbonOnLoad"), S_OK);
     word->activeDocument();
     word->typeText(u"salam");
@@ -284,7 +274,8 @@ TEST_F(OfficeHost, TheAlternativesOfARestingSelectionFillTheDropDown) {
     const Tvariant count =
         host->call(u"ribbonGetItemCount", alternativesDropDown, {}, Tanswer::byReference, true);
     ASSERT_GE(V_I4(&count.get()), 1);
-    EXPECT_EQ(host->getText(u"ribbonGetItemLabel", alternativesDropDown, Tanswer::byReference),
+    EXPECT_EQ(host->getText(u"ribbonGetItemLabel", alternativesDropDown, Tanswer::byReference,
+                            argumentsOf(Tvariant::integer(0))),
               salam);
 }
 
