@@ -279,6 +279,36 @@ TEST_F(OfficeHost, TheAlternativesOfARestingSelectionFillTheDropDown) {
               salam);
 }
 
+// A Word without the ribbon: the bar and the context-menu entry go into
+// Word's command bars through COM, and their clicks come back as Office's
+// command-bar events.
+TEST_F(OfficeHost, WordWithoutTheRibbonGetsTheBarAndItsClicksComeBack) {
+    const std::u16string barName = u"\u062A\u0644\u0648\u06CC\u0631\u06A9";
+    const std::u16string convertTag = u"{2FEDB08F-FE1C-4482-9229-6EF9C8680282}";
+    const std::u16string leftToRightTag = u"{84C1CE7C-B911-46C3-B4EC-E1EB809D5EE4}";
+    const std::u16string menuTag = u"{600FC1BE-7DC1-45A1-BC85-3483FE52E6DE}";
+    word->setVersion(u"11.0");
+    connect();
+    const auto* bar = word->commandBar(barName);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->controls.size(), 13u);
+    const auto& menu = word->commandBar(u"Text")->controls;
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(menu.back()->tag, menuTag);
+
+    word->typeText(u"salam");
+    word->userSelect(0, 5);
+    ASSERT_TRUE(word->userClicksControl(barName, convertTag));
+    EXPECT_EQ(documentText(), salam + u"\r");
+    word->clearCallLog();
+    ASSERT_TRUE(word->userClicksControl(barName, leftToRightTag));
+    const auto& calls = word->callLog();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Selection.LtrPara"), calls.end());
+
+    EXPECT_EQ(host->disconnect(), S_OK);
+    EXPECT_EQ(word->commandBar(barName)->controls.size(), 9u) << "the temporary ones go";
+}
+
 TEST_F(OfficeHost, DisconnectsReconnectsAndUnloads) {
     connect();
     EXPECT_EQ(host->disconnect(), S_OK);
