@@ -7,12 +7,14 @@
 #include "adxComServerU.h"
 #include "officeHostU.h"
 #include "registryU.h"
+#include "typingWindow.h"
 #include "wordSim.h"
 #include "wordSimDispatchU.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <windows.h>
 
@@ -338,76 +340,43 @@ TEST_F(OfficeHost, DisconnectsReconnectsAndUnloads) {
 // keys it lets through are Word's key presses.
 class OfficeHostKeys : public OfficeHost {
 protected:
-    static constexpr WORD endMark = VK_F24;
-    HWND window = nullptr;
-    bool endMarkSeen = false;
+    std::optional<testing::TtypingWindow> window;
 
     void SetUp() override {
         OfficeHost::SetUp();
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = windowProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"TolvirakOfficeHostWord";
-        RegisterClassW(&windowClass);
-        window = CreateWindowExW(0, windowClass.lpszClassName, L"Word", WS_OVERLAPPEDWINDOW, 100,
-                                 100, 300, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
-        ASSERT_NE(window, nullptr);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        ShowWindow(window, SW_SHOW);
-        SetForegroundWindow(window);
-        SetFocus(window);
-        ASSERT_TRUE(runMessagesUntil([&] { return GetFocus() == window; })) << "no keyboard focus";
-    }
-    void TearDown() override {
-        if (window) DestroyWindow(window);
-        OfficeHost::TearDown();
-    }
-
-    static INPUT input(WORD virtualKey, bool up) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = virtualKey;
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        return input;
-    }
-    // Lower-case letters and spaces, each key down and up; with ctrl, Ctrl
-    // is held around them.
-    void type(const std::string& text, bool ctrl = false) {
-        std::vector<INPUT> inputs;
-        if (ctrl) inputs.push_back(input(VK_CONTROL, false));
-        for (const char character : text) {
-            const WORD key = character == ' ' ? VK_SPACE : static_cast<WORD>(character - 'a' + 'A');
-            inputs.push_back(input(key, false));
-            inputs.push_back(input(key, true));
-        }
-        if (ctrl) inputs.push_back(input(VK_CONTROL, true));
-        inputs.push_back(input(endMark, false));
-        inputs.push_back(input(endMark, true));
-        endMarkSeen = false;
-        ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-                  inputs.size());
-        ASSERT_TRUE(runMessagesUntil([&] { return endMarkSeen; })) << "the keys never came";
-        // The add-in's timers after Space and its posted actions.
-        runMessagesFor(300);
-    }
-
-    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
-        auto* test = reinterpret_cast<OfficeHostKeys*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (test && (message == WM_KEYDOWN || message == WM_KEYUP)) {
-            if (wParam == endMark) {
-                test->endMarkSeen = message == WM_KEYUP;
-            } else if (message == WM_KEYDOWN && wParam != VK_CONTROL) {
+        window.emplace(L"Word", [this](UINT message, WPARAM wParam, LPARAM) {
+            if (message != WM_KEYDOWN && message != WM_KEYUP) return false;
+            if (message == WM_KEYDOWN && wParam != VK_CONTROL) {
                 wordsim::TkeyStroke key;
                 key.virtualKey = static_cast<int>(wParam);
                 key.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
                 key.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-                test->word->pressKey(key);
+                word->pressKey(key);
             }
-            return 0;
+            return true;
+        });
+        ASSERT_NE(window->handle(), nullptr);
+        ASSERT_TRUE(window->focus()) << "no keyboard focus";
+    }
+    void TearDown() override {
+        window.reset();
+        OfficeHost::TearDown();
+    }
+
+    // Lower-case letters and spaces, each key down and up; with ctrl, Ctrl
+    // is held around them.
+    void type(const std::string& text, bool ctrl = false) {
+        std::vector<testing::TtypedKey> keys;
+        if (ctrl) keys.push_back({VK_CONTROL});
+        for (const char character : text) {
+            const WORD key = character == ' ' ? VK_SPACE : static_cast<WORD>(character - 'a' + 'A');
+            keys.push_back({key});
+            keys.push_back({key, true});
         }
-        return DefWindowProcW(window, message, wParam, lParam);
+        if (ctrl) keys.push_back({VK_CONTROL, true});
+        ASSERT_NO_FATAL_FAILURE(window->type(keys));
+        // The add-in's timers after Space and its posted actions.
+        runMessagesFor(300);
     }
 };
 

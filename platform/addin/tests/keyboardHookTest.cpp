@@ -1,26 +1,24 @@
 #include "keyboardHookU.h"
+#include "typingWindow.h"
 #include "win32EventLoopU.h"
 
 #include <algorithm>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 #include <windows.h>
 
 namespace tolvirak {
 namespace {
 
-// A key going down or up as SendInput types it.
-struct Tkey {
-    WORD virtualKey;
-    bool up = false;
-    bool extended = false;
-};
+using testing::keyInput;
+using testing::TmessageTaking;
+using testing::TtypingWindow;
+using Tkey = testing::TtypedKey;
 
 std::vector<Tkey> press(WORD virtualKey) {
     return {{virtualKey}, {virtualKey, true}};
@@ -33,7 +31,7 @@ std::vector<Tkey> with(WORD modifier, std::vector<Tkey> keys) {
 }
 
 // Marks the end of what a test typed; hidden from the records.
-constexpr WORD vkEndMark = VK_F24;
+constexpr WORD vkEndMark = TtypingWindow::endMark;
 
 bool released(const TadxKeyDownEventArgs& args) {
     return (static_cast<std::uint32_t>(args.KeyStrokeFlags) & keyStrokeReleased) != 0;
@@ -43,91 +41,33 @@ bool released(const TadxKeyDownEventArgs& args) {
 // message loop peeks at each message before taking it, as Word's does.
 class KeyboardHook : public ::testing::Test {
 protected:
-    HWND window = nullptr;
+    std::optional<TtypingWindow> window;
     std::vector<WPARAM> windowKeys;
     std::u16string windowText;
-    bool endMarkSeen = false;
 
     void SetUp() override {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = windowProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"TolvirakKeyboardHookTest";
-        RegisterClassW(&windowClass);
-        window = CreateWindowExW(0, windowClass.lpszClassName, L"Keys", WS_OVERLAPPEDWINDOW, 100,
-                                 100, 300, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
-        ASSERT_NE(window, nullptr);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        ShowWindow(window, SW_SHOW);
-        SetForegroundWindow(window);
-        SetFocus(window);
-        ASSERT_TRUE(runLoopUntil([&] { return GetFocus() == window; })) << "no keyboard focus";
+        window.emplace(
+            L"Keys",
+            [this](UINT message, WPARAM wParam, LPARAM) {
+                switch (message) {
+                case WM_KEYDOWN:
+                case WM_SYSKEYDOWN: windowKeys.push_back(wParam); return true;
+                case WM_KEYUP:
+                case WM_SYSKEYUP: return true;
+                case WM_CHAR: windowText.push_back(static_cast<char16_t>(wParam)); return true;
+                // Alt alone would open the window's menu.
+                case WM_SYSCHAR: return true;
+                }
+                return false;
+            },
+            TmessageTaking::peekFirst);
+        ASSERT_NE(window->handle(), nullptr);
+        ASSERT_TRUE(window->focus()) << "no keyboard focus";
     }
 
-    void TearDown() override {
-        if (window) DestroyWindow(window);
-    }
+    void TearDown() override { window.reset(); }
 
-    // Types the keys and the end mark, and runs the message loop until the
-    // end mark has reached the window.
-    void type(const std::vector<Tkey>& keys) {
-        std::vector<INPUT> inputs;
-        for (const Tkey& key : keys)
-            inputs.push_back(input(key));
-        inputs.push_back(input({vkEndMark}));
-        inputs.push_back(input({vkEndMark, true}));
-        endMarkSeen = false;
-        ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-                  inputs.size());
-        ASSERT_TRUE(runLoopUntil([&] { return endMarkSeen; })) << "the keys never came";
-    }
-
-    template <typename Tdone> static bool runLoopUntil(Tdone done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            MSG message;
-            if (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) &&
-                PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        }
-        return true;
-    }
-
-    static INPUT input(const Tkey& key) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key.virtualKey;
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key.virtualKey, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags =
-            (key.up ? KEYEVENTF_KEYUP : 0) | (key.extended ? KEYEVENTF_EXTENDEDKEY : 0);
-        return input;
-    }
-
-    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
-        auto* test = reinterpret_cast<KeyboardHook*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (test) {
-            switch (message) {
-            case WM_KEYDOWN:
-            case WM_SYSKEYDOWN:
-                if (wParam != vkEndMark) test->windowKeys.push_back(wParam);
-                return 0;
-            case WM_KEYUP:
-            case WM_SYSKEYUP:
-                if (wParam == vkEndMark) test->endMarkSeen = true;
-                return 0;
-            case WM_CHAR: test->windowText.push_back(static_cast<char16_t>(wParam)); return 0;
-            // Alt alone would open the window's menu.
-            case WM_SYSCHAR: return 0;
-            }
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
+    void type(const std::vector<Tkey>& keys) { window->type(keys); }
 };
 
 // Records what reaches the handler, and keeps X from the window.
@@ -173,7 +113,7 @@ TEST_F(KeyboardHook, EachKeyMessageReachesTheHandlerOnceWithItsModifiersAndFlags
     const auto presses = recorder->presses();
     ASSERT_EQ(presses.size(), std::size(expected));
     for (std::size_t i = 0; i < presses.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "press " << i);
+        SCOPED_TRACE(::testing::Message() << "press " << i);
         const auto& press = presses[i];
         const auto flags = static_cast<std::uint32_t>(press.KeyStrokeFlags);
         EXPECT_EQ(press.VirtualKey, expected[i].virtualKey);
@@ -311,9 +251,10 @@ TEST_F(KeyboardHook, AKeyTakenByAMessageLoopInsideTheHandlerGoesOnAlone) {
     TkeyboardHook hook([&](const TadxKeyDownEventArgs& args) {
         if (released(args) || args.VirtualKey == vkEndMark) return true;
         seen.push_back(args.VirtualKey);
-        INPUT keys[] = {input({'B'}), input({'B', true})};
+        INPUT keys[] = {keyInput({'B'}), keyInput({'B', true})};
         EXPECT_EQ(SendInput(2, keys, sizeof(INPUT)), 2u);
-        EXPECT_TRUE(runLoopUntil([&] { return windowText.find(u'b') != std::u16string::npos; }));
+        EXPECT_TRUE(window->runMessagesUntil(
+            [&] { return windowText.find(u'b') != std::u16string::npos; }));
         return true;
     });
     type(press('A'));
