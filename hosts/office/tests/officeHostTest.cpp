@@ -76,7 +76,7 @@ class OfficeHost : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        ASSERT_EQ(runRegsvr32(libraryFile, false), 0u);
+        ASSERT_EQ(runRegsvr32(library, false), 0u);
         registered = true;
         word->newDocument();
         host = std::make_unique<TofficeHost>(programId);
@@ -86,7 +86,7 @@ protected:
         host.reset();
         application = {};
         if (registered) {
-            EXPECT_EQ(runRegsvr32(libraryFile, true), 0u);
+            EXPECT_EQ(runRegsvr32(library, true), 0u);
         }
         CoUninitialize();
     }
@@ -104,6 +104,8 @@ protected:
 
     std::u16string documentText() { return word->activeDocument().text(); }
 
+    // The library that is registered and loaded.
+    std::filesystem::path library = libraryFile;
     bool registered = false;
     TformCatcher catcher;
     std::shared_ptr<TwordSim> word = std::make_shared<TwordSim>();
@@ -309,6 +311,43 @@ TEST_F(OfficeHost, WordWithoutTheRibbonGetsTheBarAndItsClicksComeBack) {
 
     EXPECT_EQ(host->disconnect(), S_OK);
     EXPECT_EQ(word->commandBar(barName)->controls.size(), 9u) << "the temporary ones go";
+}
+
+// The library copied without its data, as a careless install leaves it:
+// Word still connects it, the failed creation of the controller is told in
+// an error box, the ribbon is shown, and its buttons do nothing.
+class OfficeHostWithoutData : public OfficeHost {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("tolvirak-office-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::create_directories(folder);
+        library = folder / libraryFile.filename();
+        std::filesystem::copy_file(libraryFile, library,
+                                   std::filesystem::copy_options::overwrite_existing);
+        OfficeHost::SetUp();
+    }
+    void TearDown() override {
+        OfficeHost::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(OfficeHostWithoutData, ConnectsAndTellsWhatIsMissing) {
+    EXPECT_EQ(host->connect(application.get()), S_OK);
+    runMessagesFor(100);
+    ASSERT_EQ(catcher.forms().size(), 1u);
+    EXPECT_TRUE(contains(catcher.forms()[0], u"combined.txt"))
+        << dispatch::utf8Of(catcher.forms()[0]);
+    EXPECT_EQ(host->customUI(u"Microsoft.Word.Document"), ribbonDescriptionXml());
+    word->typeText(u"salam");
+    word->userSelect(0, 5);
+    host->call(u"ribbonOnAction", convertSelectionButton);
+    EXPECT_EQ(documentText(), u"salam\r") << "no controller: the button does nothing";
+    EXPECT_EQ(catcher.forms().size(), 1u);
+    EXPECT_EQ(host->disconnect(), S_OK);
 }
 
 TEST_F(OfficeHost, DisconnectsReconnectsAndUnloads) {
