@@ -1,9 +1,12 @@
 #include "dispatchU.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <limits>
 #include <new>
+#include <olectl.h>
+#include <stdexcept>
 #include <utf8.h>
 
 namespace tolvirak::dispatch {
@@ -106,6 +109,32 @@ BITMAPINFO pictureFormat(int width, int height) noexcept {
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
     return format;
+}
+
+TcomRef<IDispatch> pictureOf(int width, int height, const std::vector<std::uint32_t>& pixels) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        throw std::invalid_argument("the pixels do not fill the picture");
+    BITMAPINFO format = pictureFormat(width, height);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr) {
+        throw std::runtime_error("no bitmap of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels could be made");
+    }
+    std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
+    PICTDESC description{};
+    description.cbSizeofstruct = sizeof description;
+    description.picType = PICTYPE_BITMAP;
+    description.bmp.hbitmap = bitmap;
+    IDispatch* picture = nullptr;
+    const HRESULT made = OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE,
+                                                  reinterpret_cast<void**>(&picture));
+    if (FAILED(made)) {
+        DeleteObject(bitmap);
+        throw std::runtime_error("no picture could be made (HRESULT " + hresultText(made) + ")");
+    }
+    return TcomRef<IDispatch>::adopt(picture);
 }
 
 bool isMissing(const VARIANT& value) noexcept {

@@ -4,6 +4,7 @@
 // Windows only.
 
 #include <atomic>
+#include <cstdint>
 #include <oaidl.h>
 #include <oleauto.h>
 #include <string>
@@ -176,6 +177,11 @@ template <typename... Tvalues> Targuments argumentsOf(Tvalues&&... values) {
 
 // The format of a button face's pixels: 32 bits, 0xAARRGGBB, top row first.
 BITMAPINFO pictureFormat(int width, int height) noexcept;
+
+// A picture (IPictureDisp) of the pixels in that format, owning its bitmap.
+// Throws std::invalid_argument when the pixels do not fill it and
+// std::runtime_error when the system makes none.
+TcomRef<IDispatch> pictureOf(int width, int height, const std::vector<std::uint32_t>& pixels);
 
 // True for the marker of an optional argument left out.
 bool isMissing(const VARIANT& value) noexcept;

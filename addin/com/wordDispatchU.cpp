@@ -3,7 +3,6 @@
 #include "wordEventsU.h"
 
 #include <cstdint>
-#include <olectl.h>
 #include <optional>
 #include <string>
 #include <utility>
@@ -433,34 +432,13 @@ private:
     TwordObject names;
 };
 
-// A picture of the pixels for CommandBarButton.Picture: a 32-bit
-// device-independent bitmap, top row first, that the picture owns.
+// A picture of the pixels for CommandBarButton.Picture.
 TcomRef<IDispatch> pictureOf(int width, int height, const std::vector<std::uint32_t>& pixels) {
-    const char* member = "CommandBarButton.setPicture";
-    if (width <= 0 || height <= 0 ||
-        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-        throw EwordCallRefused(member, "the pixels do not fill the picture");
-    BITMAPINFO format = dispatch::pictureFormat(width, height);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr || bits == nullptr) {
-        throw EwordCallRefused(member, "no bitmap of " + std::to_string(width) + " x " +
-                                           std::to_string(height) + " pixels could be made");
+    try {
+        return dispatch::pictureOf(width, height, pixels);
+    } catch (const std::exception& error) {
+        throw EwordCallRefused("CommandBarButton.setPicture", error.what());
     }
-    std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
-    PICTDESC description{};
-    description.cbSizeofstruct = sizeof description;
-    description.picType = PICTYPE_BITMAP;
-    description.bmp.hbitmap = bitmap;
-    IDispatch* picture = nullptr;
-    const HRESULT made = OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE,
-                                                  reinterpret_cast<void**>(&picture));
-    if (FAILED(made)) {
-        DeleteObject(bitmap);
-        throw EwordCallRefused(member, "no picture could be made (HRESULT " +
-                                           dispatch::hresultText(made) + ")");
-    }
-    return TcomRef<IDispatch>::adopt(picture);
 }
 
 class TcomCommandBarControl : public TWordCommandBarControl {

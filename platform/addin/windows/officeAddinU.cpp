@@ -8,7 +8,6 @@
 #include "wordDispatchU.h"
 
 #include <algorithm>
-#include <olectl.h>
 #include <stdexcept>
 #include <string>
 
@@ -158,32 +157,10 @@ template <typename Tcontrol> Tcontrol& controlAs(TadxRibbonControl& control, con
     return *typed;
 }
 
-// A picture that Office can show: a 32-bit device-independent bitmap of the
-// pixels, top row first, owned by the picture.
+// A picture that Office can show.
 Tvariant pictureOf(const TPicture& picture) {
-    if (picture.Width <= 0 || picture.Height <= 0 ||
-        picture.pixels.size() != static_cast<std::size_t>(picture.Width) * picture.Height)
-        throw std::invalid_argument("The picture's pixels do not fill it");
-    BITMAPINFO format = dispatch::pictureFormat(picture.Width, picture.Height);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr || bits == nullptr) throw std::runtime_error("No bitmap could be made");
-    std::copy(picture.pixels.begin(), picture.pixels.end(), static_cast<std::uint32_t*>(bits));
-    PICTDESC description{};
-    description.cbSizeofstruct = sizeof description;
-    description.picType = PICTYPE_BITMAP;
-    description.bmp.hbitmap = bitmap;
-    IDispatch* made = nullptr;
-    const HRESULT result = OleCreatePictureIndirect(&description, IID_IPictureDisp, TRUE,
-                                                    reinterpret_cast<void**>(&made));
-    if (FAILED(result)) {
-        DeleteObject(bitmap);
-        throw std::runtime_error("No picture could be made: " + dispatch::hresultText(result));
-    }
-    Tvariant value;
-    V_VT(value.out()) = VT_DISPATCH;
-    V_DISPATCH(&value.get()) = made;
-    return value;
+    const auto made = dispatch::pictureOf(picture.Width, picture.Height, picture.pixels);
+    return Tvariant::object(made.get());
 }
 
 // The control's own picture, else the one of its tab's list.
