@@ -230,5 +230,81 @@ TEST_F(Win32ToolkitTest, MessageBoxShowsItsTitleAndTextAndClosesWithOk) {
         mrOk);
 }
 
+// Where a control's window stands in its form's screenshot (which is of the
+// whole window, frame included).
+POINT placeInScreenshot(Twin32Toolkit& toolkit, const TForm& form, const TControl& control) {
+    RECT outer{};
+    GetWindowRect(static_cast<HWND>(toolkit.windowOf(form)), &outer);
+    POINT origin{0, 0};
+    ClientToScreen(static_cast<HWND>(toolkit.windowOf(control)), &origin);
+    return {origin.x - outer.left, origin.y - outer.top};
+}
+
+std::uint32_t pixelAt(const TPicture& picture, POINT place, int x, int y) {
+    return picture.pixels[static_cast<std::size_t>((place.y + y) * picture.Width + place.x + x)] &
+           0xFFFFFF;
+}
+
+// A picture's alpha is blended over the colour behind it, whether or not the
+// image is marked transparent: a clear pixel shows that colour, a half-clear
+// one half of each.
+TEST_F(Win32ToolkitTest, PicturesAreDrawnWithTheirAlpha) {
+    TForm form(nullptr, toolkit);
+    form.setName("pictureForm");
+    form.setClientSize(120, 60);
+    form.setColor(clWhite);
+    auto* image = new TImage(&form);
+    image->setName("picture");
+    image->setParent(&form);
+    image->setBounds(10, 10, 3, 1);
+    image->setPicture({3, 1, {0xFFFF0000, 0x00000000, 0x800000FF}});
+    auto* ok = new TButton(&form);
+    ok->setName("ok");
+    ok->setParent(&form);
+    ok->setBounds(30, 20, 75, 25);
+    ok->setModalResult(mrOk);
+    POINT place{};
+    toolkit.addModalUser(Twin32ScriptedUser()
+                             .look([&](TForm&) {
+                                 place = placeInScreenshot(toolkit, form, *image);
+                                 toolkit.saveScreenshot(form, std::filesystem::path(
+                                                                  TOLVIRAK_SCREENSHOT_DIR) /
+                                                                  "pictureForm.png");
+                             })
+                             .click("ok"));
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    const TPicture shot =
+        loadPngPicture(std::filesystem::path(TOLVIRAK_SCREENSHOT_DIR) / "pictureForm.png");
+    EXPECT_EQ(pixelAt(shot, place, 0, 0), 0xFF0000u) << "opaque";
+    EXPECT_EQ(pixelAt(shot, place, 1, 0), 0xFFFFFFu) << "clear: the form's white";
+    EXPECT_EQ(pixelAt(shot, place, 2, 0), 0x7F7FFFu) << "half: blue over white";
+}
+
+// The error icon, a red disc, stands on the box's own colour.
+TEST_F(Win32ToolkitTest, ErrorBoxShowsItsIconWithoutASquareAroundIt) {
+    POINT icon{};
+    std::uint32_t face = 0;
+    toolkit.addModalUser(Twin32ScriptedUser()
+                             .look([&](TForm& box) {
+                                 icon = placeInScreenshot(
+                                     toolkit, box,
+                                     *dynamic_cast<TControl*>(box.FindComponent("ErrorIcon")));
+                                 face = GetSysColor(COLOR_BTNFACE);
+                             })
+                             .screenshot("errorBox")
+                             .click("OKButton"));
+    EXPECT_EQ(showMessageBox(toolkit, u"tolvirak error: the add-in has fired an exception.",
+                             u"Tolvirak", TmessageBoxIcon::error),
+              mrOk);
+    const TPicture shot =
+        loadPngPicture(std::filesystem::path(TOLVIRAK_SCREENSHOT_DIR) / "errorBox.png");
+    const std::uint32_t background =
+        (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 0}, std::pair{0, 31}, {31, 31}}) {
+        EXPECT_EQ(pixelAt(shot, icon, x, y), background) << "corner " << x << ", " << y;
+    }
+    EXPECT_EQ(pixelAt(shot, icon, 4, 16), 0xD02020u) << "the disc";
+}
+
 } // namespace
 } // namespace tolvirak

@@ -735,7 +735,8 @@ void Twin32Toolkit::Timpl::paint(HWND window, TControl& control) {
         SetTextAlign(context, previousAlign);
         SelectObject(context, previous);
     } else if (auto* image = dynamic_cast<TImage*>(&control)) {
-        // The picture over its parent's colour, its alpha blended in.
+        // The picture over its parent's colour, its alpha always blended in
+        // (a clear pixel shows the colour behind, transparent image or not).
         const TControl* behind =
             image->Parent() != nullptr ? static_cast<TControl*>(image->Parent()) : image;
         const COLORREF back = resolveColor(behind->Color());
@@ -745,7 +746,7 @@ void Twin32Toolkit::Timpl::paint(HWND window, TControl& control) {
             std::vector<std::uint32_t> bgr(picture.pixels.size());
             for (std::size_t i = 0; i < bgr.size(); ++i) {
                 const std::uint32_t pixel = picture.pixels[i];
-                const std::uint32_t alpha = image->Transparent() ? pixel >> 24 : 255;
+                const std::uint32_t alpha = pixel >> 24;
                 const auto blend = [&](std::uint32_t fore, std::uint32_t backPart) {
                     return (fore * alpha + backPart * (255 - alpha) + 127) / 255;
                 };
