@@ -2,15 +2,19 @@
 # Checks the Windows binaries of a cross build as objdump reads them, without
 # running them (32-bit programs cannot run here):
 #   the preparation program  prepare/Tolvirak_prepare_keyboard.exe
-#     a GUI program of the architecture, with its manifest as RT_MANIFEST 1
+#     a program of the architecture, with its manifest as RT_MANIFEST 1
 #     (the invoker's execution level, common controls 6);
 #   the add-in library       addin/Tolvirak_for_office.dll
 #     a DLL of the architecture exporting exactly DllUnregisterServer @1,
 #     DllRegisterServer @2, DllCanUnloadNow @3 and DllGetClassObject @4 under
 #     those names;
-#   both importing Windows' own DLLs only (the MinGW runtime linked statically).
+#   both of the Windows GUI subsystem, with a version resource (RT_VERSION 1:
+#     product Tolvirak, file and product version the project's), importing
+#     Windows' own DLLs only (the MinGW runtime linked statically).
 # Every fault found is named; the exit status is 1 when there is one.
 #   scripts/check-pe.sh i686|x86_64 BUILD_FOLDER
+# BUILD_FOLDER may also be a release folder, which holds the two binaries
+# side by side (the layout of the release zip).
 set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 i686|x86_64 BUILD_FOLDER" >&2; exit 2; }
@@ -23,6 +27,7 @@ x86_64) format=pei-x86-64 magic="020b" ;;
 esac
 objdump=$arch-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || { echo "$0: $objdump is missing (scripts/install-packages.sh windows)" >&2; exit 2; }
+version=$(sed -n 's/^project(Tolvirak VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
 
 # The DLLs that every Windows has, lower case; api-ms-win-* sets pass too.
 systemDlls=(advapi32 bcrypt comctl32 comdlg32 crypt32 dbghelp dwmapi gdi32 gdiplus imm32 iphlpapi kernel32
@@ -62,10 +67,18 @@ checkImports() {
     done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
 }
 
-# The resource RT_MANIFEST (24) number 1, whatever its language, as text.
-manifestText() {
-    local leaf address size imageBase section rva offset
-    leaf=$(awk '
+# Both binaries are of the Windows GUI subsystem.
+checkSubsystem() {
+    local subsystem
+    subsystem=$(awk '$1 == "Subsystem" { print $2 + 0 }' <<<"$headers")
+    [ "$subsystem" = 2 ] || fault "subsystem ${subsystem:-missing}, expected 2 (Windows GUI)"
+}
+
+# The resource of a type and number (objdump's spelling, 0x000018 for
+# RT_MANIFEST, 0x000001 for 1), whatever its language, as bytes.
+resourceBytes() {
+    local type=$1 number=$2 leaf address size imageBase section rva offset
+    leaf=$(awk -v wantType="$type" -v wantNumber="$number" '
         /The \.rsrc Resource Directory section/ { inside = 1 }
         !inside { next }
         /Entry: / {
@@ -77,7 +90,7 @@ manifestText() {
             if (RLENGTH == 3) { type = id; number = "" }
             else if (RLENGTH == 5) number = id
         }
-        /Leaf: Addr: / && type == "0x000018" && number == "0x000001" {
+        /Leaf: Addr: / && type == wantType && number == wantNumber {
             sub(/,$/, "", $4); sub(/,$/, "", $6); print $4, $6; exit
         }' <<<"$headers")
     [ -n "$leaf" ] || return 1
@@ -90,16 +103,53 @@ manifestText() {
     dd if="$file" bs=1 skip="$offset" count=$((size)) status=none
 }
 
+# RT_VERSION (16) number 1 names the product and the project's version: in
+# its UTF-16 text each key ends a line and its value is the next line that
+# is not empty.
+versionValue() {
+    awk -v key="$1" '
+        found && $0 != "" { print; exit }
+        substr($0, length($0) - length(key) + 1) == key { found = 1 }' <<<"$versionText"
+}
+
+checkVersion() {
+    local key expected found
+    versionText=$(resourceBytes 0x000010 0x000001 | iconv -f UTF-16LE -t UTF-8 -c | tr '\000' '\n') || true
+    if [ -z "$versionText" ]; then
+        fault "has no version resource (RT_VERSION 1)"
+        return
+    fi
+    for key in ProductName FileVersion ProductVersion; do
+        case $key in
+        ProductName) expected=Tolvirak ;;
+        *) expected=$version ;;
+        esac
+        found=$(versionValue $key)
+        [ "$found" = "$expected" ] ||
+            fault "its version resource gives $key \"$found\", expected \"$expected\""
+    done
+    [ -n "$(versionValue CompanyName)" ] || fault "its version resource names no company"
+}
+
+# A binary of the build folder, or of the release folder.
+binary() {
+    if [ -f "$folder/$1/$2" ] || [ ! -f "$folder/$2" ]; then
+        echo "$folder/$1/$2"
+    else
+        echo "$folder/$2"
+    fi
+}
+
 checkProgram() {
-    file="$folder/prepare/Tolvirak_prepare_keyboard.exe"
+    file=$(binary prepare Tolvirak_prepare_keyboard.exe)
     [ -f "$file" ] || { fault "not built"; return; }
     headers=$("$objdump" -p "$file")
     checkHeader no
-    local subsystem manifest identity
-    subsystem=$(awk '$1 == "Subsystem" { print $2 + 0 }' <<<"$headers")
-    [ "$subsystem" = 2 ] || fault "subsystem ${subsystem:-missing}, expected 2 (Windows GUI)"
+    checkSubsystem
     checkImports
-    if ! manifest=$(manifestText) || [ -z "$manifest" ]; then
+    checkVersion
+    local manifest identity
+    if ! manifest=$(resourceBytes 0x000018 0x000001) || [ -z "$manifest" ]; then
         fault "has no manifest resource (RT_MANIFEST 1)"
         return
     fi
@@ -112,11 +162,13 @@ checkProgram() {
 }
 
 checkLibrary() {
-    file="$folder/addin/Tolvirak_for_office.dll"
+    file=$(binary addin Tolvirak_for_office.dll)
     [ -f "$file" ] || { fault "not built"; return; }
     headers=$("$objdump" -p "$file")
     checkHeader yes
+    checkSubsystem
     checkImports
+    checkVersion
     # Names with their ordinals; objdump prints each name's index in the
     # address table, and newer versions the ordinal after "+base".
     local exports expected name ordinal found
