@@ -245,39 +245,117 @@ std::uint32_t pixelAt(const TPicture& picture, POINT place, int x, int y) {
            0xFFFFFF;
 }
 
+// What one control draws: the control on a white form with an OK button,
+// shown, its pixels read from the form's screenshot; pixel(x, y) is the
+// control's own pixel there.
+struct TdrawnControl {
+    TPicture shot;
+    POINT place{};
+    std::uint32_t pixel(int x, int y) const { return pixelAt(shot, place, x, y); }
+};
+
+struct Tbounds {
+    int left, top, width, height;
+};
+
+template <typename Tcontrol>
+TdrawnControl drawn(Twin32Toolkit& toolkit, int width, int height, Tbounds bounds,
+                    const std::function<void(Tcontrol&)>& setUp) {
+    TForm form(nullptr, toolkit);
+    form.setName("drawnForm");
+    form.setClientSize(width, height);
+    form.setColor(clWhite);
+    auto* control = new Tcontrol(&form);
+    control->setName("control");
+    control->setParent(&form);
+    control->setBounds(bounds.left, bounds.top, bounds.width, bounds.height);
+    setUp(*control);
+    auto* ok = new TButton(&form);
+    ok->setName("ok");
+    ok->setParent(&form);
+    ok->setBounds((width - 75) / 2, height - 30, 75, 25);
+    ok->setModalResult(mrOk);
+    TdrawnControl result;
+    const auto file = std::filesystem::path(TOLVIRAK_SCREENSHOT_DIR) / "drawnForm.png";
+    toolkit.addModalUser(Twin32ScriptedUser()
+                             .look([&](TForm&) {
+                                 result.place = placeInScreenshot(toolkit, form, *control);
+                                 toolkit.saveScreenshot(form, file);
+                             })
+                             .click("ok"));
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    result.shot = loadPngPicture(file);
+    return result;
+}
+
 // A picture's alpha is blended over the colour behind it, whether or not the
 // image is marked transparent: a clear pixel shows that colour, a half-clear
 // one half of each.
 TEST_F(Win32ToolkitTest, PicturesAreDrawnWithTheirAlpha) {
-    TForm form(nullptr, toolkit);
-    form.setName("pictureForm");
-    form.setClientSize(120, 60);
-    form.setColor(clWhite);
-    auto* image = new TImage(&form);
-    image->setName("picture");
-    image->setParent(&form);
-    image->setBounds(10, 10, 3, 1);
-    image->setPicture({3, 1, {0xFFFF0000, 0x00000000, 0x800000FF}});
-    auto* ok = new TButton(&form);
-    ok->setName("ok");
-    ok->setParent(&form);
-    ok->setBounds(30, 20, 75, 25);
-    ok->setModalResult(mrOk);
-    POINT place{};
-    toolkit.addModalUser(Twin32ScriptedUser()
-                             .look([&](TForm&) {
-                                 place = placeInScreenshot(toolkit, form, *image);
-                                 toolkit.saveScreenshot(form, std::filesystem::path(
-                                                                  TOLVIRAK_SCREENSHOT_DIR) /
-                                                                  "pictureForm.png");
-                             })
-                             .click("ok"));
-    EXPECT_EQ(form.ShowModal(), mrOk);
-    const TPicture shot =
-        loadPngPicture(std::filesystem::path(TOLVIRAK_SCREENSHOT_DIR) / "pictureForm.png");
-    EXPECT_EQ(pixelAt(shot, place, 0, 0), 0xFF0000u) << "opaque";
-    EXPECT_EQ(pixelAt(shot, place, 1, 0), 0xFFFFFFu) << "clear: the form's white";
-    EXPECT_EQ(pixelAt(shot, place, 2, 0), 0x7F7FFFu) << "half: blue over white";
+    const TdrawnControl image = drawn<TImage>(toolkit, 120, 60, {10, 10, 3, 1}, [](TImage& image) {
+        image.setPicture({3, 1, {0xFFFF0000, 0x00000000, 0x800000FF}});
+    });
+    EXPECT_EQ(image.pixel(0, 0), 0xFF0000u) << "opaque";
+    EXPECT_EQ(image.pixel(1, 0), 0xFFFFFFu) << "clear: the form's white";
+    EXPECT_EQ(image.pixel(2, 0), 0x7F7FFFu) << "half: blue over white";
+}
+
+// A label draws its text where the measurer says it stands: across the
+// measured width from the edge that its alignment names, whole, in either
+// reading order. (A label made to its text's width is then never cut.)
+TEST_F(Win32ToolkitTest, LabelsDrawTheirTextAsWideAsItIsMeasured) {
+    const std::u16string version = u"\u0646\u06AF\u0627\u0631\u0634: 1.1";
+    const std::u16string sentence =
+        u"This program will help you configure Windows for using Tolvirak in MS Word.";
+    const std::u16string persian = u"\u0645\u06CC\u200C\u06A9\u0646\u06CC\u062F\u060C "
+                                   u"\u062F\u06A9\u0645\u0647\u0654 Yes";
+    const struct {
+        const char* what;
+        std::u16string caption;
+        TBiDiMode mode;
+        TAlignment alignment;
+    } cases[] = {
+        {"Latin, left", sentence, TBiDiMode::bdLeftToRight, TAlignment::taLeftJustify},
+        {"Latin, centred", sentence, TBiDiMode::bdLeftToRight, TAlignment::taCenter},
+        {"Persian, from the right", version, TBiDiMode::bdRightToLeft, TAlignment::taLeftJustify},
+        {"Persian and Latin, centred", persian, TBiDiMode::bdRightToLeft, TAlignment::taCenter},
+        {"Persian, left to right", persian, TBiDiMode::bdLeftToRight, TAlignment::taLeftJustify},
+    };
+    constexpr int width = 520;
+    constexpr int height = 13;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFont font;
+        const TdrawnControl label =
+            drawn<TLabel>(toolkit, 560, 60, {20, 10, width, height}, [&](TLabel& label) {
+                label.setAutoSize(false);
+                label.setBiDiMode(c.mode);
+                label.setAlignment(c.alignment);
+                label.setCaption(c.caption);
+                font = label.Font();
+            });
+        int inkLeft = width;
+        int inkRight = -1;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (label.pixel(x, y) != 0xFFFFFFu) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x + 1);
+                }
+            }
+        }
+        const int measured = toolkit.textMeasurer().textExtent(font, c.caption).width;
+        const bool fromRight =
+            c.alignment == TAlignment::taLeftJustify && c.mode == TBiDiMode::bdRightToLeft;
+        const int left = c.alignment == TAlignment::taCenter ? (width - measured) / 2
+                         : fromRight                         ? width - measured
+                                                             : 0;
+        // Glyphs may keep a pixel or two of their advance clear at either end.
+        EXPECT_GE(inkLeft, left - 1);
+        EXPECT_LE(inkLeft, left + 3);
+        EXPECT_LE(inkRight, left + measured + 1);
+        EXPECT_GE(inkRight, left + measured - 3);
+    }
 }
 
 // The error icon, a red disc, stands on the box's own colour.
@@ -298,8 +376,7 @@ TEST_F(Win32ToolkitTest, ErrorBoxShowsItsIconWithoutASquareAroundIt) {
               mrOk);
     const TPicture shot =
         loadPngPicture(std::filesystem::path(TOLVIRAK_SCREENSHOT_DIR) / "errorBox.png");
-    const std::uint32_t background =
-        (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF);
+    const std::uint32_t background = (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 0}, std::pair{0, 31}, {31, 31}}) {
         EXPECT_EQ(pixelAt(shot, icon, x, y), background) << "corner " << x << ", " << y;
     }

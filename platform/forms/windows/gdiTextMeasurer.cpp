@@ -1,14 +1,11 @@
 // Text measured by GDI in a memory device context at 96 dots per inch, with
-// the font family and size asked for. The width is that of the text as
-// Uniscribe lays it out, Arabic letters joined: Wine's GetTextExtentPoint32
-// adds up the unjoined letters, which are much wider.
+// the font family and size asked for, laid out as the Win32 toolkit draws it
+// (TuniscribeLine).
 
 #include "platformTextMeasurerU.h"
+#include "uniscribeLineU.h"
 
 #include <string>
-#include <windows.h>
-// After windows.h, which it needs.
-#include <usp10.h>
 
 namespace tolvirak {
 
@@ -37,33 +34,13 @@ public:
         HGDIOBJ previous = SelectObject(context, handle);
         TEXTMETRICW metrics{};
         GetTextMetricsW(context, &metrics);
-        SIZE size{};
-        if (!text.empty()) {
-            size = laidOutExtent(reinterpret_cast<const wchar_t*>(text.data()),
-                                 static_cast<int>(text.size()));
-        }
+        const int width = TuniscribeLine(context, text).width();
         SelectObject(context, previous);
         DeleteObject(handle);
-        return {static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
+        return {width, static_cast<int>(metrics.tmHeight)};
     }
 
 private:
-    SIZE laidOutExtent(const wchar_t* text, int length) const {
-        SIZE size{};
-        SCRIPT_STRING_ANALYSIS analysis = nullptr;
-        if (ScriptStringAnalyse(context, text, length, length * 3 / 2 + 16, -1,
-                                SSA_GLYPHS | SSA_FALLBACK, 0, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, &analysis) == S_OK) {
-            if (const SIZE* laidOut = ScriptString_pSize(analysis)) {
-                size = *laidOut;
-            }
-            ScriptStringFree(&analysis);
-            return size;
-        }
-        GetTextExtentPoint32W(context, text, length, &size);
-        return size;
-    }
-
     HDC context;
 };
 

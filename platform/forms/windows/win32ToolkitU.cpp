@@ -3,6 +3,7 @@
 #include "controlsU.h"
 #include "platformTextMeasurerU.h"
 #include "pngPictureU.h"
+#include "uniscribeLineU.h"
 #include "win32BrowserU.h"
 
 #include <algorithm>
@@ -622,12 +623,12 @@ LRESULT Twin32Toolkit::Timpl::customDraw(NMCUSTOMDRAW& draw) {
     HGDIOBJ previousFont = SelectObject(context, fontFor(control.Font()));
     SIZE unjoined{};
     GetTextExtentPoint32W(context, shown.c_str(), static_cast<int>(shown.size()), &unjoined);
-    if (unjoined.cx == measurer->textExtent(control.Font(), caption).width) {
+    const TuniscribeLine line(context, caption, control.BiDiMode() == TBiDiMode::bdRightToLeft);
+    if (unjoined.cx == line.width()) {
         SelectObject(context, previousFont);
         return CDRF_DODEFAULT;
     }
     RECT label = draw.rc;
-    UINT align = TA_TOP | TA_CENTER;
     int x = 0;
     if (button != nullptr) {
         if (button->Default()) {
@@ -637,7 +638,7 @@ LRESULT Twin32Toolkit::Timpl::customDraw(NMCUSTOMDRAW& draw) {
         if ((draw.uItemState & CDIS_SELECTED) != 0) {
             OffsetRect(&label, 1, 1);
         }
-        x = (label.left + label.right) / 2;
+        x = (label.left + label.right - line.width()) / 2;
         SetTextColor(context, GetSysColor((draw.uItemState & CDIS_DISABLED) != 0 ? COLOR_GRAYTEXT
                                                                                  : COLOR_BTNTEXT));
     } else {
@@ -647,11 +648,9 @@ LRESULT Twin32Toolkit::Timpl::customDraw(NMCUSTOMDRAW& draw) {
         if (effectiveAlignment(checkBox->Alignment(), checkBox->BiDiMode()) ==
             TAlignment::taLeftJustify) {
             label.right -= boxAndGap;
-            align = TA_TOP | TA_RIGHT;
-            x = label.right;
+            x = label.right - line.width();
         } else {
             label.left += boxAndGap;
-            align = TA_TOP | TA_LEFT;
             x = label.left;
         }
         FillRect(context, &label,
@@ -660,19 +659,11 @@ LRESULT Twin32Toolkit::Timpl::customDraw(NMCUSTOMDRAW& draw) {
             SetTextColor(context, GetSysColor(COLOR_GRAYTEXT));
         }
     }
-    UINT options = ETO_CLIPPED;
-    if (control.BiDiMode() == TBiDiMode::bdRightToLeft) {
-        align |= TA_RTLREADING;
-        options |= ETO_RTLREADING;
-    }
     TEXTMETRICW metrics{};
     GetTextMetricsW(context, &metrics);
     const int y = (label.top + label.bottom - static_cast<int>(metrics.tmHeight)) / 2;
     const int previousMode = SetBkMode(context, TRANSPARENT);
-    const UINT previousAlign = SetTextAlign(context, align);
-    ExtTextOutW(context, x, y, options, &label, shown.c_str(), static_cast<UINT>(shown.size()),
-                nullptr);
-    SetTextAlign(context, previousAlign);
+    line.draw(x, y, &label);
     SetBkMode(context, previousMode);
     SelectObject(context, previousFont);
     if (checkBox != nullptr) {
@@ -701,38 +692,25 @@ void Twin32Toolkit::Timpl::paint(HWND window, TControl& control) {
         SetBkMode(context, TRANSPARENT);
         SetTextColor(context,
                      resolveColor(label->Enabled() ? label->Font().Color : TColor{0x80000011}));
-        // Placed by the text's own alignment, not by DrawText: Wine's DrawText
-        // places right-aligned and centred Arabic by its unjoined width.
-        UINT align = TA_TOP;
-        int x = 0;
-        switch (effectiveAlignment(label->Alignment(), label->BiDiMode())) {
-        case TAlignment::taLeftJustify: align |= TA_LEFT; break;
-        case TAlignment::taRightJustify:
-            align |= TA_RIGHT;
-            x = client.right;
-            break;
-        case TAlignment::taCenter:
-            align |= TA_CENTER;
-            x = client.right / 2;
-            break;
-        }
-        UINT options = 0;
-        if (label->BiDiMode() == TBiDiMode::bdRightToLeft) {
-            align |= TA_RTLREADING;
-            options |= ETO_RTLREADING;
-        }
-        const UINT previousAlign = SetTextAlign(context, align);
-        const std::vector<std::u16string> lines = label->wrappedLines();
+        // Each line laid out as the measurer lays it out and placed by its
+        // width, not by DrawText or ExtTextOut, whose own layout and
+        // alignment Wine computes differently.
+        const TAlignment alignment = effectiveAlignment(label->Alignment(), label->BiDiMode());
+        const bool rightToLeft = label->BiDiMode() == TBiDiMode::bdRightToLeft;
         const int lineHeight =
             label->Toolkit()->textMeasurer().textExtent(label->Font(), u"").height;
         int y = 0;
-        for (const std::u16string& text : lines) {
-            const std::wstring shown = wide(text);
-            ExtTextOutW(context, x, y, options, nullptr, shown.c_str(),
-                        static_cast<UINT>(shown.size()), nullptr);
+        for (const std::u16string& text : label->wrappedLines()) {
+            const TuniscribeLine line(context, text, rightToLeft);
+            int x = 0;
+            if (alignment == TAlignment::taRightJustify) {
+                x = client.right - line.width();
+            } else if (alignment == TAlignment::taCenter) {
+                x = (client.right - line.width()) / 2;
+            }
+            line.draw(x, y, &client);
             y += lineHeight;
         }
-        SetTextAlign(context, previousAlign);
         SelectObject(context, previous);
     } else if (auto* image = dynamic_cast<TImage*>(&control)) {
         // The picture over its parent's colour, its alpha always blended in
