@@ -9,10 +9,11 @@ include(GoogleTest)
 # tolvirak_add_test(<name> SOURCES ... LIBRARIES ...): one test executable of a
 # subsystem, linked with the shared test main and support code. SERIAL: its
 # tests run with no other test beside them (they type on the one keyboard);
-# RESOURCE_LOCK: none of them beside another test that holds the same lock.
+# RESOURCE_LOCK: none of them beside another test that holds the same lock;
+# FIXTURES: the ctest fixtures that they need (run after their setup).
 function(tolvirak_add_test name)
-    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS;RESOURCE_LOCK"
-        ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" ""
+        "SOURCES;LIBRARIES;ENVIRONMENT;LABELS;RESOURCE_LOCK;FIXTURES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Tolvirak::testSupport ${ARG_LIBRARIES})
     set(properties)
@@ -24,6 +25,9 @@ function(tolvirak_add_test name)
     endif()
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+    if(ARG_FIXTURES)
+        list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
     endif()
     if(ARG_SERIAL)
         list(APPEND properties RUN_SERIAL TRUE)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a task needs, skipping those already present.
 #   install-packages.sh build     native build and tests
-#   install-packages.sh windows   cross build for Windows and its tests under Wine
+#   install-packages.sh windows   cross build for Windows, its tests under Wine, the release zips
 #   install-packages.sh fuzz      the fuzz targets with clang and libFuzzer
 #   install-packages.sh measure   the measuring commands in tools/
 #   install-packages.sh fonts     tools/fonts, which remakes data/IranNastaliq.ttf
@@ -20,8 +20,9 @@ for group in "$@"; do
         ;;
     windows)
         # Only the 64-bit Wine: with wine32 installed every wine command fails here.
+        # zip and unzip make and unpack the release zips.
         packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
-                   libwine-dev wine wine64 fonts-wine fonts-dejavu-core xvfb imagemagick)
+                   libwine-dev wine wine64 fonts-wine fonts-dejavu-core xvfb imagemagick zip unzip)
         ;;
     fuzz)
         # libFuzzer and the sanitizer runtimes of clang-14 are in libclang-rt-14-dev;

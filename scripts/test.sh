@@ -2,9 +2,11 @@
 # Sets up a Debian 12 machine and runs the whole test suite: the native build,
 # the native build again with AddressSanitizer and UndefinedBehaviorSanitizer,
 # the fuzz targets under libFuzzer on their corpora, then the Windows x86_64
-# cross build with its tests under Wine, then the preparation program and the
-# add-in library for 32-bit Windows, built and inspected only (they cannot run
-# here). Build folders are reused when present.
+# cross build, the preparation program and the add-in library for 32-bit
+# Windows (built and inspected only: they cannot run here), the release zips
+# of both (scripts/package.sh), and the x86_64 build's tests under Wine, the
+# installation of the x86_64 zip among them. Build folders are reused when
+# present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -38,11 +40,26 @@ step "Fuzz targets under libFuzzer on their corpora"
 tests/fuzz/run.sh 0
 
 step "Windows x86_64 build"
+# Its display tests also install the release zip (made below).
 cmake -S . -B build-win -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-    -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF
+    -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF -DTOLVIRAK_TEST_RELEASE_ZIP=ON
 cmake --build build-win -j "$jobs"
 scripts/check-pe.sh x86_64 build-win
+
+step "Windows i686 build"
+# The two binaries and what they link, and the Word model's COM bridge.
+cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
+    -DTOLVIRAK_BUILD_TESTS=OFF -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF
+cmake --build build-win32 -j "$jobs" --target Tolvirak_prepare_keyboard Tolvirak_for_office \
+    tolvirak_word_dispatch tolvirak_wordsim_dispatch
+scripts/check-pe.sh i686 build-win32
+
+step "Windows release zips"
+# The two binaries again in release folders of their own, stripped, in one
+# zip for each architecture, each checked.
+TOLVIRAK_JOBS=$jobs scripts/package.sh
 
 step "Windows x86_64 tests under Wine"
 # Wine keeps everything inside build-win: its prefix, and a home of its own for
@@ -109,14 +126,5 @@ ctest --test-dir build-win --output-on-failure --no-tests=error --timeout 300 -j
 stopDisplay
 unset DISPLAY
 trap - EXIT
-
-step "Windows i686 build"
-# The two binaries and what they link, and the Word model's COM bridge.
-cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-    -DTOLVIRAK_BUILD_TESTS=OFF -DTOLVIRAK_BUILD_TOOLS=OFF -DTOLVIRAK_BUILD_BENCHMARKS=OFF
-cmake --build build-win32 -j "$jobs" --target Tolvirak_prepare_keyboard Tolvirak_for_office \
-    tolvirak_word_dispatch tolvirak_wordsim_dispatch
-scripts/check-pe.sh i686 build-win32
 
 step "All tests passed"

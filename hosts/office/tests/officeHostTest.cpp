@@ -2,116 +2,10 @@
 // test's Wine prefix, created by its program identifier, connected with the
 // stand-in Word behind IDispatch, its ribbon asked for and clicked through
 // the callbacks by name, and keys typed through its real keyboard hook.
-#include "Tolvirak_for_office_IMPL.h"
-#include "Tolvirak_for_office_TLB.h"
-#include "adxComServerU.h"
-#include "officeHostU.h"
-#include "registryU.h"
-#include "typingWindow.h"
-#include "wordSim.h"
-#include "wordSimDispatchU.h"
-
-#include <chrono>
-#include <gtest/gtest.h>
-#include <memory>
-#include <optional>
-#include <thread>
-#include <windows.h>
+#include "officeHostFixture.h"
 
 namespace tolvirak::office {
 namespace {
-
-using dispatch::argumentsOf;
-using dispatch::Tvariant;
-
-const std::filesystem::path libraryFile{TOLVIRAK_LIBRARY_FILE};
-const std::u16string programId{tolvirakProgramId};
-
-const std::u16string convertSelectionButton = u"adxRibbonButton6C01912FD58440A1A25A7CDE30F3808E";
-const std::u16string rightToLeftButton = u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12";
-const std::u16string automaticConversionButton = u"automaticConversionRibbonButton";
-const std::u16string numbersCheckBox = u"typeInFarsiNumbersCheckbox";
-const std::u16string alternativesDropDown = u"alternativeWordsAdxRibbonDropDown";
-const std::u16string salam = u"\u0633\u0644\u0627\u0645";
-const std::u16string khoobam = u"\u062E\u0648\u0628\u0645";
-
-std::u16string defaultText(TregistryRoot root, const std::u16string& key,
-                           const std::u16string& name = u"") {
-    const auto value = platformRegistry().readValue(root, key, name);
-    return value && std::holds_alternative<std::u16string>(*value)
-               ? std::get<std::u16string>(*value)
-               : u"(none)";
-}
-
-// Runs this thread's messages (the add-in's timers among them) until done
-// or ten seconds have passed.
-template <typename Tdone> bool runMessagesUntil(Tdone done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        MSG message;
-        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    return true;
-}
-
-void runMessagesFor(int milliseconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    runMessagesUntil([&] { return std::chrono::steady_clock::now() >= until; });
-}
-
-bool contains(const std::u16string& text, std::u16string_view part) {
-    return text.find(part) != std::u16string::npos;
-}
-
-// Office's side: the registered library, the stand-in Word behind IDispatch
-// as Application, and the host that plays Office. Every error box is read
-// and closed by the catcher.
-class OfficeHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        ASSERT_EQ(runRegsvr32(library, false), 0u);
-        registered = true;
-        word->newDocument();
-        host = std::make_unique<TofficeHost>(programId);
-    }
-    void TearDown() override {
-        if (host) host->disconnect();
-        host.reset();
-        application = {};
-        if (registered) {
-            EXPECT_EQ(runRegsvr32(library, true), 0u);
-        }
-        CoUninitialize();
-    }
-
-    // Connects as Office does; nothing is refused, so no error box shows.
-    void connect() {
-        const auto before = catcher.forms().size();
-        EXPECT_EQ(host->connect(application.get()), S_OK)
-            << dispatch::utf8Of(TofficeHost::errorInfoText());
-        runMessagesFor(100);
-        for (auto i = before; i < catcher.forms().size(); ++i) {
-            ADD_FAILURE() << "error box at connection: " << dispatch::utf8Of(catcher.forms()[i]);
-        }
-    }
-
-    std::u16string documentText() { return word->activeDocument().text(); }
-
-    // The library that is registered and loaded.
-    std::filesystem::path library = libraryFile;
-    bool registered = false;
-    TformCatcher catcher;
-    std::shared_ptr<TwordSim> word = std::make_shared<TwordSim>();
-    dispatch::TcomRef<IDispatch> application = wordsim::dispatchOfWord(word);
-    std::unique_ptr<TofficeHost> host;
-};
 
 TEST_F(OfficeHost, RegistrationWritesTheKeysOfficeReadsAndTakesThemAway) {
     const auto classes = TregistryRoot::classesRoot;
@@ -373,51 +267,6 @@ TEST_F(OfficeHost, DisconnectsReconnectsAndUnloads) {
     host.reset();
     EXPECT_EQ(canUnloadNow(), S_OK);
 }
-
-// Keys typed with SendInput into a focused window of the host (Word's
-// window): the add-in's hook sees each before the window does, and the
-// keys it lets through are Word's key presses.
-class OfficeHostKeys : public OfficeHost {
-protected:
-    std::optional<testing::TtypingWindow> window;
-
-    void SetUp() override {
-        OfficeHost::SetUp();
-        window.emplace(L"Word", [this](UINT message, WPARAM wParam, LPARAM) {
-            if (message != WM_KEYDOWN && message != WM_KEYUP) return false;
-            if (message == WM_KEYDOWN && wParam != VK_CONTROL) {
-                wordsim::TkeyStroke key;
-                key.virtualKey = static_cast<int>(wParam);
-                key.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-                key.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-                word->pressKey(key);
-            }
-            return true;
-        });
-        ASSERT_NE(window->handle(), nullptr);
-        ASSERT_TRUE(window->focus()) << "no keyboard focus";
-    }
-    void TearDown() override {
-        window.reset();
-        OfficeHost::TearDown();
-    }
-
-    // Lower-case letters and spaces, each key down and up; with ctrl, Ctrl
-    // is held around them.
-    void type(const std::string& text, bool ctrl = false) {
-        std::vector<testing::TtypedKey> keys;
-        if (ctrl) keys.push_back({VK_CONTROL});
-        for (const char character : text) {
-            const WORD key = character == ' ' ? VK_SPACE : static_cast<WORD>(character - 'a' + 'A');
-            keys.push_back({key});
-            keys.push_back({key, true});
-        }
-        if (ctrl) keys.push_back({VK_CONTROL, true});
-        ASSERT_NO_FATAL_FAILURE(window->type(keys));
-        // The add-in's timers after Space and its posted actions.
-        runMessagesFor(300);
-    }
-};
 
 TEST_F(OfficeHostKeys, ATypedSentenceIsConvertedWordByWord) {
     connect();
