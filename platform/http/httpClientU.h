@@ -43,7 +43,11 @@ struct ThttpLimits {
 
 // The client of the platform: libcurl on Linux, WinHTTP on Windows. It sets
 // no header of its own beyond what the platform sends and follows no
-// redirect. Each Get blocks the calling thread until it ends.
+// redirect. Each Get blocks the calling thread until it ends, by the time
+// limit at the latest (and a moment to cancel). A body shorter than its
+// Content-Length, or chunks without the last one, fail as connectionFailed.
+// On Windows the request is HTTP/1.0, since WinHTTP cannot tell whether all
+// the chunks came, and a reply in chunks fails as connectionFailed.
 class ThttpClient {
 public:
     explicit ThttpClient(ThttpLimits limits = {});

@@ -78,21 +78,62 @@ TEST(HttpClient, RefusesOtherSchemes) {
     EXPECT_EQ(failureOf(u"not a url"), ThttpFailure::badUrl);
 }
 
-// A server that accepts and never answers, or answers a byte at a time,
-// would hold the caller's thread: the limit is for the whole request.
-TEST(HttpClient, GivesUpWhenTheLimitPasses) {
-    const ThttpTestReply replies[] = {
-        {.mode = ThttpTestReply::Tmode::stall, .body = {}},
-        {.mode = ThttpTestReply::Tmode::trickle, .body = std::string(200, 'x'), .trickleGap = 20ms},
+// A reply cut short, however it is framed, is no reply.
+TEST(HttpClient, FailsOnAReplyCutShort) {
+    const std::string versionFile =
+        "1.2\r\n7\r\nnotes\r\nhttp://d.example/\r\nhttp://i.example/\r\n";
+    struct Tcase {
+        const char* name;
+        ThttpTestReply reply;
     };
-    for (const auto& reply : replies) {
-        SCOPED_TRACE(static_cast<int>(reply.mode));
-        ThttpTestServer server(reply);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(failureOf(server.url("/")), ThttpFailure::timedOut);
-        // Far below the several seconds that the trickle would take.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    const Tcase cases[] = {
+        {"Content-Length above the body", {.body = versionFile, .declaredLength = 1000}},
+        {"chunked without its last chunk",
+         {.body = versionFile, .chunked = true, .lastChunk = false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThttpTestServer server(c.reply);
+        EXPECT_EQ(failureOf(server.url("/")), ThttpFailure::connectionFailed);
     }
+}
+
+TEST(HttpClient, ChunkedReplies) {
+    ThttpTestServer server({.body = "1.2\r\n7\r\nnotes\r\n", .chunked = true});
+#ifdef _WIN32
+    // WinHTTP hides the chunks; the request is HTTP/1.0, to which no server
+    // may answer in chunks.
+    EXPECT_EQ(failureOf(server.url("/")), ThttpFailure::connectionFailed);
+#else
+    EXPECT_EQ(ThttpClient(testLimits).Get(server.url("/")), u"1.2\r\n7\r\nnotes\r\n");
+#endif
+}
+
+// A server that accepts and never answers, or answers a byte at a time,
+// would hold the caller's thread (inside Word, Word's own): the default
+// limit is for the whole request, whatever the server does.
+void expectGivesUpWithinTheLimit(const ThttpTestReply& reply) {
+    ThttpTestServer server(reply);
+    const ThttpLimits limits;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(failureOf(server.url("/"), limits), ThttpFailure::timedOut);
+    // Far below the tens of seconds that the drips take.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, limits.time + 2s);
+}
+
+TEST(HttpClientLimit, ASilentServer) {
+    expectGivesUpWithinTheLimit({.mode = ThttpTestReply::Tmode::stall, .body = {}});
+}
+
+TEST(HttpClientLimit, HeadersOneByteAtATime) {
+    expectGivesUpWithinTheLimit(
+        {.mode = ThttpTestReply::Tmode::trickleHeaders, .body = "1.2\r\n", .trickleGap = 250ms});
+}
+
+TEST(HttpClientLimit, BodyOneByteAtATime) {
+    expectGivesUpWithinTheLimit({.mode = ThttpTestReply::Tmode::trickle,
+                                 .body = std::string(100, 'x'),
+                                 .trickleGap = 250ms});
 }
 
 TEST(HttpClient, FailsOnABodyOverTheSizeLimit) {
