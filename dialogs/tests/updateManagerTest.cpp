@@ -125,6 +125,28 @@ TEST_F(UpdateManager, ReadsTheVersionFile) {
     }
 }
 
+TEST_F(UpdateManager, ReadsPersianNotesInTheDeclaredCharset) {
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t c : std::u16string_view(u"1.2\n7\n\u0633\u0644\u0627\u0645\nd\ni")) {
+        utf16 += static_cast<char>(c & 0xFF);
+        utf16 += static_cast<char>(c >> 8);
+    }
+    const std::pair<const char*, std::string> replies[] = {
+        {"text/plain; charset=windows-1256", "1.2\r\n7\r\n\xD3\xE1\xC7\xE3\r\nd\r\ni\r\n"},
+        {"text/plain; charset=utf-16", utf16},
+    };
+    for (const auto& [contentType, body] : replies) {
+        SCOPED_TRACE(contentType);
+        server.setReply({.contentType = contentType, .body = body});
+        updatesFound = 0;
+        auto manager = makeManager();
+        loop.advance(12000);
+        EXPECT_EQ(manager->releaseNotes, u"\u0633\u0644\u0627\u0645");
+        EXPECT_EQ(manager->infoUrl, u"i");
+        EXPECT_EQ(updatesFound, 1);
+    }
+}
+
 // Each failure leaves the fields unset, calls nothing and is not retried.
 TEST_F(UpdateManager, FailsSilently) {
     const std::string megabytes = newerReply + std::string(3 * 1024 * 1024, 'x');
