@@ -66,14 +66,29 @@ TEST_F(UpdateManager, AsksOnceAfterTheDelayWithTheVersionAndTheMachine) {
 }
 
 TEST_F(UpdateManager, SendsTheVersionInTheUsersNotation) {
-    TscopedDecimalSeparator comma(u",");
-    server.setReply({.body = "1,2\n0\nnotes\nd\ni\n"});
-    auto manager = makeManager();
-    loop.advance(12000);
-    EXPECT_EQ(server.requestTargets().at(0).substr(0, 38),
-              "/download/kqzversion.php?version=1,1&u");
-    EXPECT_EQ(manager->latestPublicVersion, 1.2);
-    EXPECT_EQ(updatesFound, 1);
+    struct Tcase {
+        std::u16string separator;
+        std::string query, firstLine;
+    };
+    const Tcase cases[] = {
+        {u",", "version=1,1&", "1,2"},
+        // Not ASCII: sent percent-encoded, read back as the reply writes it.
+        {u"\u066B", "version=1%D9%AB1&",
+         "1\xD9\xAB"
+         "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        TscopedDecimalSeparator separator(c.separator);
+        server.setReply({.body = c.firstLine + "\n0\nnotes\nd\ni\n"});
+        updatesFound = 0;
+        auto manager = makeManager();
+        loop.advance(12000);
+        const std::string prefix = "/download/kqzversion.php?" + c.query;
+        EXPECT_EQ(server.requestTargets().back().substr(0, prefix.size()), prefix);
+        EXPECT_EQ(manager->latestPublicVersion, 1.2);
+        EXPECT_EQ(updatesFound, 1);
+    }
 }
 
 TEST_F(UpdateManager, AManagerFreedBeforeTheDelayAsksNothing) {
