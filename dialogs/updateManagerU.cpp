@@ -57,6 +57,24 @@ std::vector<std::u16string> linesOf(const std::u16string& text) {
     return lines;
 }
 
+// Text for the query: characters outside ASCII (a separator such as U+066B)
+// percent-encoded as UTF-8, since no URL holds them bare; the rest as it is.
+std::u16string forTheQuery(std::u16string_view text) {
+    constexpr std::u16string_view hexDigits = u"0123456789ABCDEF";
+    std::u16string query;
+    for (const char c : encodeUtf8(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            query.push_back(byte);
+        } else {
+            query += u'%';
+            query += hexDigits[byte >> 4];
+            query += hexDigits[byte & 0xF];
+        }
+    }
+    return query;
+}
+
 } // namespace
 
 std::u16string versionFileUrlOn(std::u16string_view host) {
@@ -185,9 +203,10 @@ void TUpdateManager::checkForUpdate(TObject*) {
     checked = true;
     try {
         ThttpClient client(requestLimits);
-        const std::u16string url = versionFileUrl + u"?" + u"version=" +
-                                   versionText(currentPublicVersion, userDecimalSeparator()) +
-                                   u"&" + u"usrid=" + machineIdentifier(fileSystem);
+        const std::u16string url =
+            versionFileUrl + u"?" + u"version=" +
+            forTheQuery(versionText(currentPublicVersion, userDecimalSeparator())) + u"&" +
+            u"usrid=" + machineIdentifier(fileSystem);
         readVersionFile(client.Get(url));
     } catch (...) {
         // Silent by design: no message, no log line, no retry.

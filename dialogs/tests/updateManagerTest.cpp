@@ -66,14 +66,29 @@ TEST_F(UpdateManager, AsksOnceAfterTheDelayWithTheVersionAndTheMachine) {
 }
 
 TEST_F(UpdateManager, SendsTheVersionInTheUsersNotation) {
-    TscopedDecimalSeparator comma(u",");
-    server.setReply({.body = "1,2\n0\nnotes\nd\ni\n"});
-    auto manager = makeManager();
-    loop.advance(12000);
-    EXPECT_EQ(server.requestTargets().at(0).substr(0, 38),
-              "/download/kqzversion.php?version=1,1&u");
-    EXPECT_EQ(manager->latestPublicVersion, 1.2);
-    EXPECT_EQ(updatesFound, 1);
+    struct Tcase {
+        std::u16string separator;
+        std::string query, firstLine;
+    };
+    const Tcase cases[] = {
+        {u",", "version=1,1&", "1,2"},
+        // Not ASCII: sent percent-encoded, read back as the reply writes it.
+        {u"\u066B", "version=1%D9%AB1&",
+         "1\xD9\xAB"
+         "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        TscopedDecimalSeparator separator(c.separator);
+        server.setReply({.body = c.firstLine + "\n0\nnotes\nd\ni\n"});
+        updatesFound = 0;
+        auto manager = makeManager();
+        loop.advance(12000);
+        const std::string prefix = "/download/kqzversion.php?" + c.query;
+        EXPECT_EQ(server.requestTargets().back().substr(0, prefix.size()), prefix);
+        EXPECT_EQ(manager->latestPublicVersion, 1.2);
+        EXPECT_EQ(updatesFound, 1);
+    }
 }
 
 TEST_F(UpdateManager, AManagerFreedBeforeTheDelayAsksNothing) {
@@ -122,6 +137,28 @@ TEST_F(UpdateManager, ReadsTheVersionFile) {
         EXPECT_EQ(manager->downloadUrl, c.download);
         EXPECT_EQ(manager->infoUrl, c.info);
         EXPECT_EQ(updatesFound, c.found);
+    }
+}
+
+TEST_F(UpdateManager, ReadsPersianNotesInTheDeclaredCharset) {
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t c : std::u16string_view(u"1.2\n7\n\u0633\u0644\u0627\u0645\nd\ni")) {
+        utf16 += static_cast<char>(c & 0xFF);
+        utf16 += static_cast<char>(c >> 8);
+    }
+    const std::pair<const char*, std::string> replies[] = {
+        {"text/plain; charset=windows-1256", "1.2\r\n7\r\n\xD3\xE1\xC7\xE3\r\nd\r\ni\r\n"},
+        {"text/plain; charset=utf-16", utf16},
+    };
+    for (const auto& [contentType, body] : replies) {
+        SCOPED_TRACE(contentType);
+        server.setReply({.contentType = contentType, .body = body});
+        updatesFound = 0;
+        auto manager = makeManager();
+        loop.advance(12000);
+        EXPECT_EQ(manager->releaseNotes, u"\u0633\u0644\u0627\u0645");
+        EXPECT_EQ(manager->infoUrl, u"i");
+        EXPECT_EQ(updatesFound, 1);
     }
 }
 

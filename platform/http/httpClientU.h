@@ -43,7 +43,11 @@ struct ThttpLimits {
 
 // The client of the platform: libcurl on Linux, WinHTTP on Windows. It sets
 // no header of its own beyond what the platform sends and follows no
-// redirect. Each Get blocks the calling thread until it ends.
+// redirect. Each Get blocks the calling thread until it ends, by the time
+// limit at the latest (and a moment to cancel). A body shorter than its
+// Content-Length, or chunks without the last one, fail as connectionFailed.
+// On Windows the request is HTTP/1.0, since WinHTTP cannot tell whether all
+// the chunks came, and a reply in chunks fails as connectionFailed.
 class ThttpClient {
 public:
     explicit ThttpClient(ThttpLimits limits = {});
@@ -67,11 +71,16 @@ private:
 // there is none.
 std::string charsetOfContentType(std::string_view contentType);
 
-// Decodes a body in the character set that contentType declares: UTF-8 (a
-// leading byte-order mark dropped) when it declares none or "utf-8";
-// windows-1252 for "windows-1252", "iso-8859-1" and "us-ascii" and their
-// aliases, as browsers read those. Throws EhttpError (undecodable) for
-// another character set or for bytes that are not valid UTF-8.
+// The code page of a character set name, matched without regard to case;
+// 0 for a name it does not know.
+int codePageOfCharset(std::string_view charset);
+
+// Decodes a body in the character set that contentType declares, through
+// the code pages of platform/locale: UTF-8 (a leading byte-order mark
+// dropped) when it declares none; UTF-16 in the order that a byte-order mark
+// gives, else that of the name ("utf-16" is little-endian); windows-1252 for
+// "iso-8859-1" and "us-ascii", as browsers read them. Throws EhttpError
+// (undecodable) for an unknown character set or bytes invalid in it.
 std::u16string decodeHttpBody(std::string_view bytes, std::string_view contentType);
 
 } // namespace tolvirak

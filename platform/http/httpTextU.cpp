@@ -1,8 +1,7 @@
+#include "codePageU.h"
 #include "httpClientU.h"
 
 #include <algorithm>
-#include <array>
-#include <utf8.h>
 
 namespace tolvirak {
 
@@ -32,26 +31,75 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// 0x80 to 0x9F of windows-1252; the five unassigned bytes keep their C1 code.
-constexpr std::array<char16_t, 32> windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::u16string decodeWindows1252(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        text.push_back(byte >= 0x80 && byte < 0xA0 ? windows1252High[byte - 0x80]
-                                                   : static_cast<char16_t>(byte));
-    }
-    return text;
-}
-
-bool isOneOf(const std::string& name, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
+// Character set names as replies declare them (lower case) and their code
+// pages. The windows-1252 family is read as browsers read it.
+struct Tcharset {
+    std::string_view name;
+    int codePage;
+};
+constexpr Tcharset charsets[] = {
+    {"utf-8", codePageUtf8},
+    {"utf8", codePageUtf8},
+    {"unicode-1-1-utf-8", codePageUtf8},
+    {"utf-16", codePageUtf16LittleEndian},
+    {"utf-16le", codePageUtf16LittleEndian},
+    {"utf-16be", codePageUtf16BigEndian},
+    {"windows-1252", 1252},
+    {"cp1252", 1252},
+    {"x-cp1252", 1252},
+    {"iso-8859-1", 1252},
+    {"iso8859-1", 1252},
+    {"iso_8859-1", 1252},
+    {"latin1", 1252},
+    {"l1", 1252},
+    {"us-ascii", 1252},
+    {"ascii", 1252},
+    {"windows-1250", 1250},
+    {"cp1250", 1250},
+    {"x-cp1250", 1250},
+    {"windows-1251", 1251},
+    {"cp1251", 1251},
+    {"x-cp1251", 1251},
+    {"windows-1253", 1253},
+    {"cp1253", 1253},
+    {"x-cp1253", 1253},
+    {"windows-1254", 1254},
+    {"cp1254", 1254},
+    {"x-cp1254", 1254},
+    {"windows-1255", 1255},
+    {"cp1255", 1255},
+    {"x-cp1255", 1255},
+    {"windows-1256", 1256},
+    {"cp1256", 1256},
+    {"x-cp1256", 1256},
+    {"windows-1257", 1257},
+    {"cp1257", 1257},
+    {"x-cp1257", 1257},
+    {"windows-1258", 1258},
+    {"cp1258", 1258},
+    {"x-cp1258", 1258},
+    {"windows-874", 874},
+    {"iso-8859-2", 28592},
+    {"iso-8859-3", 28593},
+    {"iso-8859-4", 28594},
+    {"iso-8859-5", 28595},
+    {"iso-8859-6", 28596},
+    {"arabic", 28596},
+    {"iso-8859-7", 28597},
+    {"iso-8859-8", 28598},
+    {"iso-8859-9", 28599},
+    {"iso-8859-13", 28603},
+    {"iso-8859-15", 28605},
+    {"koi8-r", 20866},
+    {"koi8-u", 21866},
+    {"ibm866", 866},
+    {"cp866", 866},
+    {"shift_jis", 932},
+    {"gbk", 936},
+    {"gb2312", 936},
+    {"euc-kr", 949},
+    {"big5", 950},
+};
 
 } // namespace
 
@@ -76,25 +124,38 @@ std::string charsetOfContentType(std::string_view contentType) {
     return {};
 }
 
+int codePageOfCharset(std::string_view charset) {
+    const std::string name = lowerCased(charset);
+    for (const auto& [known, codePage] : charsets) {
+        if (known == name) {
+            return codePage;
+        }
+    }
+    return 0;
+}
+
 std::u16string decodeHttpBody(std::string_view bytes, std::string_view contentType) {
     const std::string charset = charsetOfContentType(contentType);
-    if (charset.empty() || isOneOf(charset, {"utf-8", "utf8"})) {
-        if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    const int codePage = charset.empty() ? codePageUtf8 : codePageOfCharset(charset);
+    if (codePage == 0) {
+        throw EhttpError(ThttpFailure::undecodable,
+                         "The reply's character set \"" + charset + "\" is not supported");
+    }
+    try {
+        if (codePage == codePageUtf16LittleEndian || codePage == codePageUtf16BigEndian) {
+            // A byte-order mark wins over the order that the name gives.
+            return decodeTextWithByteOrderMark(bytes, codePage);
+        }
+        if (codePage == codePageUtf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
             bytes.remove_prefix(3);
         }
-        if (!utf8::is_valid(bytes.begin(), bytes.end())) {
-            throw EhttpError(ThttpFailure::undecodable, "The reply is not valid UTF-8");
-        }
-        std::u16string text;
-        utf8::unchecked::utf8to16(bytes.begin(), bytes.end(), std::back_inserter(text));
-        return text;
+        return decodeCodePage(bytes, codePage);
+    } catch (const EcodePageError& error) {
+        throw EhttpError(ThttpFailure::undecodable,
+                         "The reply is not valid text in " +
+                             (charset.empty() ? std::string("UTF-8") : charset) + ": " +
+                             error.what());
     }
-    if (isOneOf(charset, {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "latin1",
-                          "l1", "iso_8859-1", "us-ascii", "ascii"})) {
-        return decodeWindows1252(bytes);
-    }
-    throw EhttpError(ThttpFailure::undecodable,
-                     "The reply's character set \"" + charset + "\" is not supported");
 }
 
 } // namespace tolvirak

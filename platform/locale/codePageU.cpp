@@ -59,6 +59,8 @@ char32_t codePointAt(std::u16string_view text, std::size_t index, std::size_t& u
 
 std::u16string decodeCodePage(std::string_view bytes, int codePage) {
     if (codePage == codePageUtf8) return decodeUtf8Text(bytes);
+    if (codePage == codePageUtf16LittleEndian) return decodeUtf16(bytes, false);
+    if (codePage == codePageUtf16BigEndian) return decodeUtf16(bytes, true);
     return platformDecodeCodePage(bytes, codePage);
 }
 

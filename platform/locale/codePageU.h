@@ -17,6 +17,8 @@ public:
 };
 
 inline constexpr int codePageUtf8 = 65001;
+inline constexpr int codePageUtf16LittleEndian = 1200;
+inline constexpr int codePageUtf16BigEndian = 1201;
 
 // The system's ANSI code page. Windows: CP_ACP (GetACP), which under Wine
 // follows the Unix locale. Elsewhere: the number in the environment variable
@@ -24,8 +26,11 @@ inline constexpr int codePageUtf8 = 65001;
 int systemAnsiCodePage();
 
 // Decodes bytes in codePage; raises EcodePageError for an unknown code page
-// and for bytes that are no text in it. Windows: MultiByteToWideChar;
-// elsewhere iconv with the code page's name ("CP1256").
+// and for bytes that are no text in it. UTF-8 and UTF-16 (1200, 1201) are
+// decoded here on every platform. Windows: MultiByteToWideChar; elsewhere
+// iconv with the code page's name ("CP1256", "ISO-8859-6"), where a byte
+// from 0x80 to 0x9F that a single-byte Windows code page leaves unassigned
+// is the C1 control of that value, as Windows reads it.
 std::u16string decodeCodePage(std::string_view bytes, int codePage);
 
 // What to write in place of a code point that the code page lacks; the

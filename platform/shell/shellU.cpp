@@ -22,11 +22,24 @@ bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
                       [](char16_t x, char16_t y) { return asciiLower(x) == asciiLower(y); });
 }
 
+// Unicode's white space beyond ASCII (C1's U+0085 is refused as a control).
+bool isBlank(char16_t c) {
+    return c == u'\u00A0' || c == u'\u1680' || (c >= u'\u2000' && c <= u'\u200A') ||
+           c == u'\u2028' || c == u'\u2029' || c == u'\u202F' || c == u'\u205F' || c == u'\u3000';
+}
+
+// The bidirectional controls, which reorder what the user reads of a link
+// ("http://x/" U+202E "gpj.exe" shows as ".../exe.jpg").
+bool isBidiControl(char16_t c) {
+    return c == u'\u061C' || c == u'\u200E' || c == u'\u200F' ||
+           (c >= u'\u202A' && c <= u'\u202E') || (c >= u'\u2066' && c <= u'\u2069');
+}
+
 // Characters that could end the link where the shell or the program that it
 // starts splits its command line, or that no link holds bare.
 bool isRefusedCharacter(char16_t c) {
     return c <= u' ' || (c >= u'\u007F' && c <= u'\u009F') || c == u'"' || c == u'<' || c == u'>' ||
-           c == u'\u00A0' || c == u'\u2028' || c == u'\u2029' || c == u'\uFEFF';
+           isBlank(c) || isBidiControl(c) || c == u'\uFEFF';
 }
 
 } // namespace

@@ -37,9 +37,10 @@ inline constexpr std::size_t maximumLinkLength = 2083;
 
 // A link that may be opened: "http://" or "https://" (the scheme in any case)
 // with a host; or "mailto:" followed by ownMailAddress (the address compared
-// without regard to ASCII case; nothing when it is empty). Blanks, control
-// characters, quotes and angle brackets are refused anywhere, and so is
-// anything longer than maximumLinkLength. Everything else (file paths, file:,
+// without regard to ASCII case; nothing when it is empty). Blanks (Unicode's
+// white space), control characters (C0, C1, the bidirectional controls and
+// the byte-order mark), quotes and angle brackets are refused anywhere, and so
+// is anything longer than maximumLinkLength. Everything else (file paths, file:,
 // javascript:, program names, the empty link) is not.
 bool isOpenableLink(std::u16string_view link, std::u16string_view ownMailAddress);
 

@@ -10,6 +10,7 @@ namespace {
 using testing::ThttpTestReply;
 using testing::ThttpTestServer;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 // Short limits, so that the failing cases end fast.
 constexpr ThttpLimits testLimits{300ms, 16 * 1024};
@@ -37,6 +38,23 @@ TEST(HttpClient, ReadsTheBodyInItsDeclaredCharset) {
         {"text/plain; charset=\"ISO-8859-1\"", "caf\xE9 \x80", u"caf\u00E9 \u20AC"},
         {"text/html;Charset=windows-1252", "\x93q\x94", u"\u201Cq\u201D"},
         {"text/plain", "", u""},
+        // Persian release notes in the Persian Windows code page.
+        {"text/plain; charset=Windows-1256", "1.2\r\n\xD3\xE1\xC7\xE3 \x81\xED\x98\x9D\x90\x8E\x8D",
+         u"1.2\r\n\u0633\u0644\u0627\u0645 \u067E\u064A\u06A9\u200C\u06AF\u0698\u0686"},
+        {"text/plain; charset=iso-8859-6", "\xD3\xE4\xC7\xE5", u"\u0633\u0644\u0627\u0645"},
+        // UTF-16 in the order of its mark, else of its name.
+        {"text/plain; charset=utf-16",
+         "\xFF\xFE"
+         "1\0\n\0\x46\x06"s,
+         u"1\n\u0646"},
+        {"text/plain; charset=UTF-16",
+         "\xFE\xFF\0"
+         "1\0\n\x06\x46"s,
+         u"1\n\u0646"},
+        {"text/plain; charset=utf-16be",
+         "\0"
+         "1\x06\x46"s,
+         u"1\u0646"},
     };
     ThttpTestServer server;
     for (const auto& c : cases) {
@@ -50,8 +68,13 @@ TEST(HttpClient, ReadsTheBodyInItsDeclaredCharset) {
 TEST(HttpClient, RefusesBodiesItCannotDecode) {
     ThttpTestServer server({.contentType = "text/plain; charset=utf-8", .body = "caf\xE9"});
     EXPECT_EQ(failureOf(server.url("/")), ThttpFailure::undecodable);
-    server.setReply({.contentType = "text/plain; charset=koi8-r", .body = "abc"});
-    EXPECT_EQ(failureOf(server.url("/")), ThttpFailure::undecodable);
+    // An unknown name, and an odd count of UTF-16 bytes.
+    for (const char* contentType :
+         {"text/plain; charset=x-no-such-charset", "text/plain; charset=utf-16"}) {
+        SCOPED_TRACE(contentType);
+        server.setReply({.contentType = contentType, .body = "abc"});
+        EXPECT_EQ(failureOf(server.url("/")), ThttpFailure::undecodable);
+    }
 }
 
 TEST(HttpClient, FailsOnAStatusOtherThanSuccess) {
@@ -78,21 +101,62 @@ TEST(HttpClient, RefusesOtherSchemes) {
     EXPECT_EQ(failureOf(u"not a url"), ThttpFailure::badUrl);
 }
 
-// A server that accepts and never answers, or answers a byte at a time,
-// would hold the caller's thread: the limit is for the whole request.
-TEST(HttpClient, GivesUpWhenTheLimitPasses) {
-    const ThttpTestReply replies[] = {
-        {.mode = ThttpTestReply::Tmode::stall, .body = {}},
-        {.mode = ThttpTestReply::Tmode::trickle, .body = std::string(200, 'x'), .trickleGap = 20ms},
+// A reply cut short, however it is framed, is no reply.
+TEST(HttpClient, FailsOnAReplyCutShort) {
+    const std::string versionFile =
+        "1.2\r\n7\r\nnotes\r\nhttp://d.example/\r\nhttp://i.example/\r\n";
+    struct Tcase {
+        const char* name;
+        ThttpTestReply reply;
     };
-    for (const auto& reply : replies) {
-        SCOPED_TRACE(static_cast<int>(reply.mode));
-        ThttpTestServer server(reply);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(failureOf(server.url("/")), ThttpFailure::timedOut);
-        // Far below the several seconds that the trickle would take.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    const Tcase cases[] = {
+        {"Content-Length above the body", {.body = versionFile, .declaredLength = 1000}},
+        {"chunked without its last chunk",
+         {.body = versionFile, .chunked = true, .lastChunk = false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThttpTestServer server(c.reply);
+        EXPECT_EQ(failureOf(server.url("/")), ThttpFailure::connectionFailed);
     }
+}
+
+TEST(HttpClient, ChunkedReplies) {
+    ThttpTestServer server({.body = "1.2\r\n7\r\nnotes\r\n", .chunked = true});
+#ifdef _WIN32
+    // WinHTTP hides the chunks; the request is HTTP/1.0, to which no server
+    // may answer in chunks.
+    EXPECT_EQ(failureOf(server.url("/")), ThttpFailure::connectionFailed);
+#else
+    EXPECT_EQ(ThttpClient(testLimits).Get(server.url("/")), u"1.2\r\n7\r\nnotes\r\n");
+#endif
+}
+
+// A server that accepts and never answers, or answers a byte at a time,
+// would hold the caller's thread (inside Word, Word's own): the default
+// limit is for the whole request, whatever the server does.
+void expectGivesUpWithinTheLimit(const ThttpTestReply& reply) {
+    ThttpTestServer server(reply);
+    const ThttpLimits limits;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(failureOf(server.url("/"), limits), ThttpFailure::timedOut);
+    // Far below the tens of seconds that the drips take.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, limits.time + 2s);
+}
+
+TEST(HttpClientLimit, ASilentServer) {
+    expectGivesUpWithinTheLimit({.mode = ThttpTestReply::Tmode::stall, .body = {}});
+}
+
+TEST(HttpClientLimit, HeadersOneByteAtATime) {
+    expectGivesUpWithinTheLimit(
+        {.mode = ThttpTestReply::Tmode::trickleHeaders, .body = "1.2\r\n", .trickleGap = 250ms});
+}
+
+TEST(HttpClientLimit, BodyOneByteAtATime) {
+    expectGivesUpWithinTheLimit({.mode = ThttpTestReply::Tmode::trickle,
+                                 .body = std::string(100, 'x'),
+                                 .trickleGap = 250ms});
 }
 
 TEST(HttpClient, FailsOnABodyOverTheSizeLimit) {

@@ -2,6 +2,8 @@
 
 #include "testSockets.h"
 
+#include <charconv>
+
 namespace tolvirak::testing {
 
 namespace {
@@ -107,23 +109,50 @@ void ThttpTestServer::answer(std::intptr_t connection) {
     if (!reply.contentType.empty()) {
         head += "Content-Type: " + reply.contentType + "\r\n";
     }
-    if (reply.sendLength) {
-        head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    std::string body = reply.body;
+    if (reply.chunked) {
+        head += "Transfer-Encoding: chunked\r\n";
+        body.clear();
+        for (std::size_t at = 0; at < reply.body.size(); at += reply.chunkSize) {
+            const std::string chunk = reply.body.substr(at, reply.chunkSize);
+            char size[20];
+            const auto end = std::to_chars(size, size + sizeof size, chunk.size(), 16).ptr;
+            body += std::string(size, end) + "\r\n" + chunk + "\r\n";
+        }
+        if (reply.lastChunk) {
+            body += "0\r\n\r\n";
+        }
+    } else if (reply.sendLength) {
+        head +=
+            "Content-Length: " + std::to_string(reply.declaredLength.value_or(reply.body.size())) +
+            "\r\n";
     }
     head += "\r\n";
-    if (!sockets::sendAll(connection, head)) {
-        return;
-    }
-    if (reply.mode == ThttpTestReply::Tmode::trickle) {
-        for (const char c : reply.body) {
+    // One byte at a time, each after trickleGap; false when the client went
+    // or the server stops.
+    const auto trickle = [&](std::string_view bytes) {
+        for (const char c : bytes) {
             if (stopping || !sockets::sendAll(connection, std::string_view(&c, 1))) {
-                return;
+                return false;
             }
             std::this_thread::sleep_for(reply.trickleGap);
         }
+        return true;
+    };
+    if (reply.mode == ThttpTestReply::Tmode::trickleHeaders) {
+        const std::size_t statusLine = head.find("\r\n") + 2;
+        if (!sockets::sendAll(connection, std::string_view(head).substr(0, statusLine)) ||
+            !trickle(std::string_view(head).substr(statusLine))) {
+            return;
+        }
+    } else if (!sockets::sendAll(connection, head)) {
         return;
     }
-    sockets::sendAll(connection, reply.body);
+    if (reply.mode == ThttpTestReply::Tmode::trickle) {
+        trickle(body);
+        return;
+    }
+    sockets::sendAll(connection, body);
 }
 
 } // namespace tolvirak::testing

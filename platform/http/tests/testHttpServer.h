@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,9 @@ struct ThttpTestReply {
         answer,  // the status line, headers and body
         stall,   // reads the request and sends nothing until the client goes
         trickle, // sends the headers, then one body byte every trickleGap
+        // sends the status line, then the rest of the headers one byte every
+        // trickleGap, then the body
+        trickleHeaders,
     };
     Tmode mode = Tmode::answer;
     int status = 200;
@@ -28,6 +32,13 @@ struct ThttpTestReply {
     // Without a Content-Length header the body ends when the server closes.
     bool sendLength = true;
     std::chrono::milliseconds trickleGap{50};
+    // Sent as Content-Length in place of the body's size, to cut a reply short.
+    std::optional<std::size_t> declaredLength = std::nullopt;
+    // The body in chunks of chunkSize bytes (no Content-Length), ended by the
+    // last chunk unless lastChunk is false; the connection closes either way.
+    bool chunked = false;
+    bool lastChunk = true;
+    std::size_t chunkSize = 4;
 };
 
 class ThttpTestServer {

@@ -23,8 +23,20 @@ std::string iconvName(int codePage) {
     case 1200: return "UTF-16LE";
     case 1201: return "UTF-16BE";
     case 20127: return "ASCII";
-    default: return "CP" + std::to_string(codePage);
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    default:
+        if (codePage >= 28591 && codePage <= 28605) {
+            return "ISO-8859-" + std::to_string(codePage - 28590);
+        }
+        return "CP" + std::to_string(codePage);
     }
+}
+
+// Windows' single-byte code pages, whose unassigned bytes from 0x80 to 0x9F
+// Windows reads as the C1 controls of the same value.
+bool isSingleByteWindowsCodePage(int codePage) {
+    return codePage == 874 || (codePage >= 1250 && codePage <= 1258);
 }
 
 struct TiconvCloser {
@@ -82,7 +94,15 @@ std::u16string platformDecodeCodePage(std::string_view bytes, int codePage) {
     const char* input = bytes.data();
     std::size_t inputLeft = bytes.size();
     std::string utf16;
-    const int error = convert(conversion.get(), input, inputLeft, utf16);
+    int error = convert(conversion.get(), input, inputLeft, utf16);
+    while (error == EILSEQ && isSingleByteWindowsCodePage(codePage) &&
+           static_cast<unsigned char>(*input) >= 0x80 &&
+           static_cast<unsigned char>(*input) <= 0x9F) {
+        utf16 += *input++;
+        utf16 += '\0';
+        --inputLeft;
+        error = convert(conversion.get(), input, inputLeft, utf16);
+    }
     if (error != 0) {
         const auto offset = std::to_string(input - bytes.data());
         throw EcodePageError(

@@ -1,8 +1,10 @@
 #include "decimalSeparatorU.h"
 
 #include <cstdlib>
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <string>
 #include <string_view>
 #include <utf8.h>
 
@@ -23,22 +25,52 @@ const char* numericLocaleName() {
     return "C";
 }
 
+// The separator's bytes, in the character set of its locale, as UTF-16;
+// empty when they are no text in it.
+std::u16string decodedSeparator(std::string_view radix, const char* codeset) {
+    std::string utf8;
+    if (std::string_view(codeset) == "UTF-8") {
+        utf8 = radix;
+    } else {
+        const iconv_t conversion = iconv_open("UTF-8", codeset);
+        if (conversion == reinterpret_cast<iconv_t>(-1)) {
+            return {};
+        }
+        char buffer[32];
+        char* in = const_cast<char*>(radix.data());
+        std::size_t inLeft = radix.size();
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const bool converted =
+            iconv(conversion, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+        iconv_close(conversion);
+        if (!converted) {
+            return {};
+        }
+        utf8.assign(buffer, out);
+    }
+    std::u16string separator;
+    if (utf8::is_valid(utf8.begin(), utf8.end())) {
+        utf8::unchecked::utf8to16(utf8.begin(), utf8.end(), std::back_inserter(separator));
+    }
+    return separator;
+}
+
 } // namespace
 
 std::u16string platformDecimalSeparator() {
-    // A locale object of its own, so that the process's locale stays as it is.
-    const locale_t numeric = newlocale(LC_NUMERIC_MASK, numericLocaleName(), locale_t(nullptr));
+    // A locale object of its own, so that the process's locale stays as it
+    // is; with the numeric locale's own character set, in which its
+    // separator is written.
+    const char* name = numericLocaleName();
+    const locale_t numeric = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, name, locale_t(nullptr));
     if (numeric == locale_t(nullptr)) {
         return u".";
     }
-    const std::string_view radix = nl_langinfo_l(RADIXCHAR, numeric);
-    const std::string_view codeset = nl_langinfo_l(CODESET, numeric);
-    std::u16string separator;
-    if (!radix.empty() && utf8::is_valid(radix.begin(), radix.end()) &&
-        (codeset == "UTF-8" || static_cast<unsigned char>(radix.front()) < 0x80)) {
-        utf8::unchecked::utf8to16(radix.begin(), radix.end(), std::back_inserter(separator));
-    }
+    const std::string radix = nl_langinfo_l(RADIXCHAR, numeric);
+    const std::string codeset = nl_langinfo_l(CODESET, numeric);
     freelocale(numeric);
+    const std::u16string separator = radix.empty() ? u"" : decodedSeparator(radix, codeset.c_str());
     return separator.empty() ? u"." : separator;
 }
 

@@ -25,8 +25,7 @@ TEST(CodePage, Persian1256BothWays) {
 TEST(CodePage, CharactersTheCodePageLacks) {
     // A Persian digit, the Persian yeh, a character outside the basic plane and
     // a lone surrogate.
-    const std::u16string text =
-        u"a\u06F1b\u06CC\U0001F600c" + std::u16string(1, char16_t(0xD800));
+    const std::u16string text = u"a\u06F1b\u06CC\U0001F600c" + std::u16string(1, char16_t(0xD800));
     try {
         encodeCodePage(text, 1256);
         FAIL() << "no error";
@@ -39,6 +38,34 @@ TEST(CodePage, CharactersTheCodePageLacks) {
     };
     EXPECT_EQ(encodeCodePage(text, 1256, reference), "a&#1777;b&#1740;&#128512;c&#55296;");
     EXPECT_EQ(encodeCodePage(u"\u0633\u00E9", 1252, reference), "&#1587;\xE9");
+}
+
+// Both builds read these alike, the bytes that Windows fills in included.
+TEST(CodePage, MoreCodePagesAlikeOnEveryPlatform) {
+    struct Tcase {
+        int codePage;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Tcase cases[] = {
+        {28596, "\xD3\xE4\xC7\xE5", u"\u0633\u0644\u0627\u0645"}, // ISO-8859-6
+        {20866, "\xC1", u"\u0430"},                               // KOI8-R
+        {codePageUtf16LittleEndian,
+         std::string("\x33\x06"
+                     "a\0",
+                     4),
+         u"\u0633a"},
+        {codePageUtf16BigEndian, std::string("\x06\x33\0a", 4), u"\u0633a"},
+        // Unassigned in the code page, read as C1 controls.
+        {1252, "a\x81\x8D\x8F\x90\x9D\x80", u"a\u0081\u008D\u008F\u0090\u009D\u20AC"},
+        {1251, "\x98", u"\u0098"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        EXPECT_EQ(decodeCodePage(c.bytes, c.codePage), c.text);
+    }
+    EXPECT_THROW(decodeCodePage("\xAA", 1253), EcodePageError) << "unassigned above 0x9F";
+    EXPECT_THROW(decodeCodePage("\x33", codePageUtf16LittleEndian), EcodePageError);
 }
 
 TEST(CodePage, UnknownCodePagesAndBadBytes) {

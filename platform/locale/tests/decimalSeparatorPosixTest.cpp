@@ -18,15 +18,43 @@ namespace {
 using testing::TscopedEnvironment;
 using testing::TtemporaryFolder;
 
+// A locale whose separator is the middle dot, for a character set other
+// than UTF-8.
+constexpr std::string_view middleDotLocale = R"(LC_NUMERIC
+decimal_point "<U00B7>"
+thousands_sep ""
+grouping -1
+END LC_NUMERIC
+)";
+
 // Locales compiled into a test folder, as the machine may have none but C.
 class DecimalSeparatorPosix : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new TtemporaryFolder;
-        for (const char* name : {"de_DE", "en_US"}) {
-            const std::string command = std::string("localedef -i ") + name + " -f UTF-8 \"" +
-                                        (folder->path() / (std::string(name) + ".UTF-8")).string() +
-                                        "\" >/dev/null 2>&1";
+        // Every other category as en_US has it.
+        std::string middleDot(middleDotLocale);
+        for (const char* category : {"LC_IDENTIFICATION", "LC_CTYPE", "LC_COLLATE", "LC_TIME",
+                                     "LC_MONETARY", "LC_MESSAGES", "LC_PAPER", "LC_NAME",
+                                     "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT"}) {
+            middleDot += std::string(category) + "\ncopy \"en_US\"\nEND " + category + "\n";
+        }
+        const std::string middleDotSource = folder->write("middleDot", middleDot).string();
+        const struct {
+            std::string source;
+            const char* charmap;
+            const char* name;
+        } locales[] = {
+            {"de_DE", "UTF-8", "de_DE.UTF-8"},
+            {"en_US", "UTF-8", "en_US.UTF-8"},
+            // The Arabic decimal separator U+066B.
+            {"ps_AF", "UTF-8", "ps_AF.UTF-8"},
+            {middleDotSource, "ISO-8859-1", "xx_DOT.ISO-8859-1"},
+        };
+        for (const auto& locale : locales) {
+            const std::string command =
+                "localedef -i \"" + locale.source + "\" -f " + locale.charmap + " \"" +
+                (folder->path() / locale.name).string() + "\" >/dev/null 2>&1";
             compiled = std::system(command.c_str()) == 0 && compiled;
         }
     }
@@ -58,6 +86,10 @@ TEST_F(DecimalSeparatorPosix, FollowsTheEnvironmentsNumericLocale) {
         {"", "en_US.UTF-8", "de_DE.UTF-8", u"."},
         {"de_DE.UTF-8", "en_US.UTF-8", "", u","},
         {"", "xx_NOWHERE.UTF-8", "", u"."}, // not installed
+        // Separators that are not ASCII, whatever the other categories say.
+        {"", "", "ps_AF.UTF-8", u"\u066B"},
+        {"", "ps_AF.UTF-8", "C", u"\u066B"},
+        {"", "xx_DOT.ISO-8859-1", "en_US.UTF-8", u"\u00B7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.all) + "|" + c.numeric + "|" + c.lang);

@@ -63,6 +63,22 @@ TEST(LinkGuardTest, OpensWebLinksAndOurOwnMailLinkOnly) {
     }
 }
 
+// Unicode's blanks and the bidirectional controls, which would hide what a
+// link is ("http://x/" U+202E "gpj.exe" reads as ".../exe.jpg"); the
+// Persian letters and the zero-width non-joiner of a Persian address pass.
+TEST(LinkGuardTest, RefusesUnicodeBlanksAndBidiControls) {
+    const char16_t refused[] = {0x00A0, 0x1680, 0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F,
+                                0x205F, 0x3000, 0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C,
+                                0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF, 0x0085};
+    for (const char16_t c : refused) {
+        SCOPED_TRACE(static_cast<int>(c));
+        EXPECT_FALSE(isOpenableLink(u"http://x/" + std::u16string(1, c) + u"gpj.exe", support));
+    }
+    EXPECT_TRUE(isOpenableLink(
+        u"https://tolvirak.example/\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", support));
+    EXPECT_TRUE(isOpenableLink(u"https://tolvirak.example/\u2010\u2030", support)) << "no blanks";
+}
+
 TEST(LinkGuardTest, NoMailLinkOpensWithoutASupportAddress) {
     EXPECT_FALSE(isOpenableLink(u"mailto:", u""));
     EXPECT_FALSE(isOpenableLink(u"mailto:support@tolvirak.example", u""));
