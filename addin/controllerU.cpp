@@ -542,13 +542,18 @@ void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {
         return;
     }
     const auto selected = selection->Range();
-    if (selected->Start() != selected->End()) {
+    const int caret = selected->End();
+    if (selected->Start() != caret) {
         return;
     }
     // The word from the position recorded at its last letter: one Expand,
     // no search of the text.
     const auto word = document->Range(lastSpaceDownStart, lastSpaceDownStart);
     word->Expand(wdWord);
+    // What stands behind the insertion point was not typed now: it stays.
+    if (word->End() > caret) {
+        word->setEnd(caret);
+    }
     // A one-character word unit of these joins the word before it; a mark
     // at the start of the document has no word before it.
     constexpr std::u16string_view joiningMarks = u"!\"'(),./:;?[]\u2019\u201C\u201D";
@@ -568,8 +573,14 @@ void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {
     word->Select();
     word->setText(transliterationManager->farsiFromLatinWord(latin));
     word->Select();
+    const int written = word->End();
     const auto units = word->Words();
-    units->Item(units->Count())->Select();
+    // The last unit may run on into a word behind the new text.
+    const auto last = units->Item(units->Count());
+    if (last->End() > written) {
+        last->setEnd(written);
+    }
+    last->Select();
     if (joined) {
         selection->RtlRun();
     }

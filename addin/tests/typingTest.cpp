@@ -15,6 +15,8 @@ const std::u16string salam = u"\u0633\u0644\u0627\u0645"; // سلام
 const std::u16string ketab = u"\u06A9\u062A\u0627\u0628"; // کتاب
 const std::u16string o = u"\u0627\u0648";                 // او
 const std::u16string raft = u"\u0631\u0641\u062A";        // رفت
+const std::u16string khoob = u"\u062E\u0648\u0628";       // خوب
+const std::u16string donya = u"\u062F\u0646\u06CC\u0627"; // دنیا
 
 constexpr TkeyboardLayoutHandle usHandle = 0x04090409;
 constexpr TkeyboardLayoutHandle persianHandle = 0x04290429;
@@ -23,7 +25,11 @@ constexpr TkeyboardLayoutHandle otherPersianHandle = 0xF03A0429;
 class Typing : public ControllerFixture {
 protected:
     Typing()
-        : ControllerFixture({{u"salam", salam}, {u"ketab", ketab}, {u"o", o}, {u"raft", raft}}) {}
+        : ControllerFixture({{u"salam", salam},
+                             {u"ketab", ketab},
+                             {u"o", o},
+                             {u"raft", raft},
+                             {u"khoob", khoob}}) {}
 
     // Word connected, an empty document, automatic conversion switched on
     // by its button (Persian digits with it).
@@ -38,6 +44,16 @@ protected:
         return static_cast<int>(std::count(log.begin(), log.end(), member));
     }
     bool timerRunning() { return controller->typingTimer()->Enabled(); }
+    // Types text key by key; a backspace character presses Backspace.
+    void typeKeys(std::u16string_view keys) {
+        for (const char16_t key : keys) {
+            if (key == u'\b') {
+                press(wordsim::vkBack);
+            } else {
+                type(std::u16string_view(&key, 1));
+            }
+        }
+    }
     TkeyboardLayoutHandle activeLayout() { return word->keyboardLayouts().GetKeyboardLayout(0); }
     // A Persian layout active (the standard one by default), US English the
     // previous one.
@@ -94,6 +110,34 @@ TEST_F(Typing, ConvertsTheWordBeforeSpaceOrEnter) {
         EXPECT_EQ(document().rightToLeftRuns(), row.runsAfterTick);
         EXPECT_EQ(selectionStart(), row.caret);
         EXPECT_FALSE(timerRunning());
+    }
+}
+
+// The key converts what the user typed before it and nothing else: text
+// behind the insertion point stays as it was.
+TEST_F(Typing, ConvertsOnlyWhatWasTypedBeforeTheKey) {
+    struct Tcase {
+        const char* name;
+        std::u16string before;
+        int caret;
+        std::u16string typed;
+        std::u16string text;
+        int caretAfter;
+    };
+    const Tcase cases[] = {
+        {"in front of a word", salam + u" " + donya, 5, u"khoob ",
+         salam + u" " + khoob + u" " + donya + u"\r", 9},
+        {"word and mark in front of a blank", u" " + donya, 0, u"salam. ",
+         salam + u".  " + donya + u"\r", 6},
+    };
+    startTyping();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        newDocument(row.before, row.caret);
+        typeKeys(row.typed);
+        EXPECT_EQ(text(), row.text);
+        EXPECT_EQ(selectionStart(), row.caretAfter);
+        EXPECT_EQ(selectionEnd(), row.caretAfter);
     }
 }
 
