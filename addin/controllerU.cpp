@@ -458,8 +458,10 @@ void TTolvirakForWord::showUpdateForm() {
 void TTolvirakForWord::handleKeyDown(TadxKeyDownEventArgs& args) {
     constexpr std::int32_t vkReturn = 0x0D;
     constexpr std::int32_t vkSpace = 0x20;
+    bool taken = false;
     if (typeInFarsiNumbers || typeInFarsiSigns) {
         insertFarsiNumberOrSign(args);
+        taken = args.Handled;
     }
     if (!automaticConversionIsActive) {
         return;
@@ -473,7 +475,8 @@ void TTolvirakForWord::handleKeyDown(TadxKeyDownEventArgs& args) {
         convertLastWordAfterSpaceIsPressed();
         checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout();
     }
-    if (!space) {
+    // A Persian character was recorded where it went, as a letter is.
+    if (!space && !taken) {
         recordSpaceDownLocation();
     }
     if (timer) {
@@ -507,8 +510,12 @@ void TTolvirakForWord::insertFarsiNumberOrSign(TadxKeyDownEventArgs& args) {
         written = u'\u061B';
     }
     const auto selection = requireSelection();
+    const int position = automaticConversionIsActive ? selection->Start() : -1;
     selection->setText(std::u16string(1, written));
     selection->Collapse(wdCollapseEnd);
+    if (automaticConversionIsActive) {
+        lastSpaceDownStart = position;
+    }
 }
 
 void TTolvirakForWord::insertVirtualSpace() {
@@ -556,7 +563,8 @@ void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {
     }
     // A one-character word unit of these joins the word before it; a mark
     // at the start of the document has no word before it.
-    constexpr std::u16string_view joiningMarks = u"!\"'(),./:;?[]\u2019\u201C\u201D";
+    constexpr std::u16string_view joiningMarks =
+        u"!\"'(),./:;?[]\u2019\u201C\u201D\u060C\u061B\u061F";
     const std::u16string unit = word->Text();
     const bool joined = word->Start() > 0 && unit.size() == 1 &&
                         joiningMarks.find(unit.front()) != std::u16string_view::npos;

@@ -17,6 +17,7 @@ const std::u16string o = u"\u0627\u0648";                 // او
 const std::u16string raft = u"\u0631\u0641\u062A";        // رفت
 const std::u16string khoob = u"\u062E\u0648\u0628";       // خوب
 const std::u16string donya = u"\u062F\u0646\u06CC\u0627"; // دنیا
+const std::u16string chetori = u"\u0686\u0637\u0648\u0631\u06CC"; // چطوری
 
 constexpr TkeyboardLayoutHandle usHandle = 0x04090409;
 constexpr TkeyboardLayoutHandle persianHandle = 0x04290429;
@@ -29,7 +30,8 @@ protected:
                              {u"ketab", ketab},
                              {u"o", o},
                              {u"raft", raft},
-                             {u"khoob", khoob}}) {}
+                             {u"khoob", khoob},
+                             {u"chetori", chetori}}) {}
 
     // Word connected, an empty document, automatic conversion switched on
     // by its button (Persian digits with it).
@@ -114,7 +116,7 @@ TEST_F(Typing, ConvertsTheWordBeforeSpaceOrEnter) {
 }
 
 // The key converts what the user typed before it and nothing else: text
-// behind the insertion point stays as it was.
+// behind the insertion point stays as it was. Persian signs are on.
 TEST_F(Typing, ConvertsOnlyWhatWasTypedBeforeTheKey) {
     struct Tcase {
         const char* name;
@@ -129,8 +131,13 @@ TEST_F(Typing, ConvertsOnlyWhatWasTypedBeforeTheKey) {
          salam + u" " + khoob + u" " + donya + u"\r", 9},
         {"word and mark in front of a blank", u" " + donya, 0, u"salam. ",
          salam + u".  " + donya + u"\r", 6},
+        {"words before Persian signs", u"", 0, u"salam, chetori? ",
+         salam + u"\u060C " + chetori + u"\u061F \r", 13},
+        {"word and Persian sign in front of a word", u"ketab " + donya, 0, u"salam, ",
+         salam + u"\u060C ketab " + donya + u"\r", 6},
     };
     startTyping();
+    controller->setTypeInFarsiSigns(true, false);
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         newDocument(row.before, row.caret);
