@@ -542,37 +542,41 @@ void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {
     if (!selection) {
         return;
     }
-    const auto document = selection->Document();
     // -1 is the only position that says nothing was recorded: a word at
     // the very start of the document stands at 0.
-    if (!document || lastSpaceDownStart < 0) {
+    if (!selection->Document() || lastSpaceDownStart < 0) {
         return;
     }
-    const auto selected = selection->Range();
-    const int caret = selected->End();
-    if (selected->Start() != caret) {
+    // The word that ends at the insertion point, from the character before
+    // it: one Expand, no search of the text.
+    const auto word = selection->Range();
+    const int caret = word->End();
+    if (word->Start() != caret || caret == 0) {
         return;
     }
-    // The word from the position recorded at its last letter: one Expand,
-    // no search of the text.
-    const auto word = document->Range(lastSpaceDownStart, lastSpaceDownStart);
+    word->setStart(caret - 1);
     word->Expand(wdWord);
     // What stands behind the insertion point was not typed now: it stays.
-    if (word->End() > caret) {
-        word->setEnd(caret);
-    }
+    word->setEnd(caret);
     // A one-character word unit of these joins the word before it; a mark
-    // at the start of the document has no word before it.
+    // at the start of the story has no word before it.
     constexpr std::u16string_view joiningMarks =
         u"!\"'(),./:;?[]\u2019\u201C\u201D\u060C\u061B\u061F";
+    int start = word->Start();
     const std::u16string unit = word->Text();
-    const bool joined = word->Start() > 0 && unit.size() == 1 &&
+    const bool joined = start > 0 && unit.size() == 1 &&
                         joiningMarks.find(unit.front()) != std::u16string_view::npos;
     if (joined) {
-        const int end = word->End();
-        word->setStart(word->Start() - 1);
+        word->setStart(start - 1);
         word->Expand(wdWord);
-        word->setEnd(end);
+        word->setEnd(caret);
+        start = word->Start();
+    }
+    // Only a word typed up to this key: the position recorded at its last
+    // key lies in it, or just behind it after a Backspace. After a click
+    // elsewhere nothing is converted.
+    if (lastSpaceDownStart < start || lastSpaceDownStart > caret + 1) {
+        return;
     }
     const std::u16string latin = joined ? word->Text() : unit;
     if (!TtransliterationManager::textContainsLatinLettersOrSigns(latin)) {

@@ -125,6 +125,8 @@ TEST_F(Typing, ConvertsOnlyWhatWasTypedBeforeTheKey) {
         std::u16string typed;
         std::u16string text;
         int caretAfter;
+        int clickAt = -1; // then afterClick is typed
+        std::u16string afterClick;
     };
     const Tcase cases[] = {
         {"in front of a word", salam + u" " + donya, 5, u"khoob ",
@@ -135,6 +137,9 @@ TEST_F(Typing, ConvertsOnlyWhatWasTypedBeforeTheKey) {
          salam + u"\u060C " + chetori + u"\u061F \r", 13},
         {"word and Persian sign in front of a word", u"ketab " + donya, 0, u"salam, ",
          salam + u"\u060C ketab " + donya + u"\r", 6},
+        {"Space after a click elsewhere", u" ketab", 0, u"salam", u"salam ketab \r", 12, 11,
+         u" "},
+        {"Space after Backspace", u"", 0, u"salamm\b ", salam + u" \r", 5},
     };
     startTyping();
     controller->setTypeInFarsiSigns(true, false);
@@ -142,6 +147,10 @@ TEST_F(Typing, ConvertsOnlyWhatWasTypedBeforeTheKey) {
         SCOPED_TRACE(row.name);
         newDocument(row.before, row.caret);
         typeKeys(row.typed);
+        if (row.clickAt >= 0) {
+            word->userSelect(row.clickAt, row.clickAt);
+            typeKeys(row.afterClick);
+        }
         EXPECT_EQ(text(), row.text);
         EXPECT_EQ(selectionStart(), row.caretAfter);
         EXPECT_EQ(selectionEnd(), row.caretAfter);
@@ -348,23 +357,24 @@ TEST_F(Typing, TheVirtualSpaceButtonsInsertItInAnyCase) {
     }
 }
 
-TEST_F(Typing, ARecordedPositionOutsideTheDocumentEndsTheKey) {
+// A position recorded in text that has gone since, or in another document,
+// names no word at the insertion point: nothing is converted there or here.
+TEST_F(Typing, APositionRecordedElsewhereConvertsNothing) {
     startTyping();
     type(u"salam");                         // recorded at 4
     document().Range(0, 5)->setText(u"ab"); // the document got shorter
     word->clearCallLog();
     press(vkSpace);
-    EXPECT_EQ(text(), u"ab \r"); // the key still reached Word
+    EXPECT_EQ(text(), u"ab \r");
     EXPECT_EQ(calls("Range.setText"), 0);
-    EXPECT_FALSE(timerRunning());
+    EXPECT_TRUE(timerRunning());
 
     type(u"ketab");
     auto& first = document();
-    newDocument(); // another, shorter document active
+    newDocument(u"ketab", 0); // another document active
     press(vkSpace);
-    EXPECT_EQ(text(), u" \r");
+    EXPECT_EQ(text(), u" ketab\r");
     EXPECT_EQ(first.text(), u"ab ketab\r");
-    EXPECT_FALSE(timerRunning());
 }
 
 TEST_F(Typing, AFailingWordCallEndsTheKeyWhichStillReachesWord) {
