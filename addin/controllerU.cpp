@@ -582,22 +582,36 @@ void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {
     if (!TtransliterationManager::textContainsLatinLettersOrSigns(latin)) {
         return;
     }
-    word->Select();
-    word->setText(transliterationManager->farsiFromLatinWord(latin));
-    word->Select();
-    const int written = word->End();
-    const auto units = word->Words();
-    // The last unit may run on into a word behind the new text.
-    const auto last = units->Item(units->Count());
-    if (last->End() > written) {
-        last->setEnd(written);
+    // Where the key that goes on to Word is to type.
+    int behindText = caret;
+    try {
+        word->Select();
+        const std::u16string farsi = transliterationManager->farsiFromLatinWord(latin);
+        word->setText(farsi);
+        behindText = start + static_cast<int>(farsi.size());
+        word->Select();
+        const auto units = word->Words();
+        // The last unit may run on into a word behind the new text.
+        const auto last = units->Item(units->Count());
+        if (last->End() > behindText) {
+            last->setEnd(behindText);
+        }
+        last->Select();
+        if (joined) {
+            selection->RtlRun();
+        }
+        selection->Collapse(wdCollapseEnd);
+        selection->RtlPara();
+    } catch (const std::exception&) {
+        // The key still reaches Word: it must type over nothing, or the
+        // word left selected would be lost.
+        try {
+            selection->SetRange(behindText, behindText);
+        } catch (const std::exception&) {
+            // Word refuses the selection altogether: nothing to put back.
+        }
+        throw;
     }
-    last->Select();
-    if (joined) {
-        selection->RtlRun();
-    }
-    selection->Collapse(wdCollapseEnd);
-    selection->RtlPara();
 }
 
 void TTolvirakForWord::onSpaceTimer(TObject*) {

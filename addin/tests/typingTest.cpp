@@ -391,6 +391,41 @@ TEST_F(Typing, AFailingWordCallEndsTheKeyWhichStillReachesWord) {
     EXPECT_EQ(controller->recordedSpaceDownStart(), 4); // not recorded
 }
 
+// A call refused while the word is written ends the key, which then types
+// behind the text that stands where the word was, over nothing.
+TEST_F(Typing, AFailingWordCallWhileConvertingLosesNoText) {
+    struct Tcase {
+        const char* refused;
+        int successfulCallsFirst;
+        std::u16string typed; // then Space
+        std::u16string text;
+    };
+    const Tcase cases[] = {
+        {"Range.Select", 0, u"salam", u"salam \r"},
+        {"Range.setText", 0, u"salam", u"salam \r"},
+        {"Range.Select", 1, u"salam", salam + u" \r"},
+        {"Range.Words", 0, u"salam", salam + u" \r"},
+        {"Words.Item", 0, u"salam", salam + u" \r"},
+        {"Selection.RtlRun", 0, u"salam.", salam + u". \r"},
+        {"Selection.Collapse", 0, u"salam", salam + u" \r"},
+        {"Selection.RtlPara", 0, u"salam", salam + u" \r"},
+    };
+    startTyping();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(::testing::Message() << row.refused << " after " << row.successfulCallsFirst);
+        newDocument();
+        type(row.typed);
+        word->refuseCalls(row.refused, row.successfulCallsFirst);
+        press(vkSpace);
+        word->acceptAllCalls();
+        EXPECT_EQ(text(), row.text);
+        const int end = static_cast<int>(row.text.size()) - 1;
+        EXPECT_EQ(selectionStart(), end);
+        EXPECT_EQ(selectionEnd(), end);
+        EXPECT_FALSE(timerRunning()); // the handling ended at the refused call
+    }
+}
+
 TEST_F(Typing, AFailingWordCallInTheTickStopsTheTimer) {
     startTyping();
     for (const std::string member : {"Selection.End", "Selection.RtlRun"}) {
