@@ -510,11 +510,13 @@ void TTolvirakForWord::insertFarsiNumberOrSign(TadxKeyDownEventArgs& args) {
         written = u'\u061B';
     }
     const auto selection = requireSelection();
+    const int story = automaticConversionIsActive ? selection->StoryType() : wdMainTextStory;
     const int position = automaticConversionIsActive ? selection->Start() : -1;
     selection->setText(std::u16string(1, written));
     selection->Collapse(wdCollapseEnd);
     if (automaticConversionIsActive) {
         lastSpaceDownStart = position;
+        lastSpaceDownStoryType = story;
     }
 }
 
@@ -531,9 +533,11 @@ void TTolvirakForWord::recordSpaceDownLocation() {
     if (!selection) {
         return;
     }
+    const int story = selection->StoryType();
     const int end = selection->End();
     selection->Collapse(wdCollapseStart);
     lastSpaceDownStart = selection->Start();
+    lastSpaceDownStoryType = story;
     selection->setEnd(end);
 }
 
@@ -543,8 +547,10 @@ void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {
         return;
     }
     // -1 is the only position that says nothing was recorded: a word at
-    // the very start of the document stands at 0.
-    if (!selection->Document() || lastSpaceDownStart < 0) {
+    // the very start of the document stands at 0. A position counts in the
+    // story where it was recorded only (the main text, a footnote, a header).
+    if (!selection->Document() || lastSpaceDownStart < 0 ||
+        selection->StoryType() != lastSpaceDownStoryType) {
         return;
     }
     // The word that ends at the insertion point, from the character before

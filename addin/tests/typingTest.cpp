@@ -123,23 +123,22 @@ TEST_F(Typing, ConvertsOnlyWhatWasTypedBeforeTheKey) {
         std::u16string before;
         int caret;
         std::u16string typed;
+        int clickAt; // -1, or a click there and then afterClick typed
+        std::u16string afterClick;
         std::u16string text;
         int caretAfter;
-        int clickAt = -1; // then afterClick is typed
-        std::u16string afterClick;
     };
     const Tcase cases[] = {
-        {"in front of a word", salam + u" " + donya, 5, u"khoob ",
+        {"in front of a word", salam + u" " + donya, 5, u"khoob ", -1, u"",
          salam + u" " + khoob + u" " + donya + u"\r", 9},
-        {"word and mark in front of a blank", u" " + donya, 0, u"salam. ",
+        {"word and mark in front of a blank", u" " + donya, 0, u"salam. ", -1, u"",
          salam + u".  " + donya + u"\r", 6},
-        {"words before Persian signs", u"", 0, u"salam, chetori? ",
+        {"words before Persian signs", u"", 0, u"salam, chetori? ", -1, u"",
          salam + u"\u060C " + chetori + u"\u061F \r", 13},
-        {"word and Persian sign in front of a word", u"ketab " + donya, 0, u"salam, ",
+        {"word and Persian sign in front of a word", u"ketab " + donya, 0, u"salam, ", -1, u"",
          salam + u"\u060C ketab " + donya + u"\r", 6},
-        {"Space after a click elsewhere", u" ketab", 0, u"salam", u"salam ketab \r", 12, 11,
-         u" "},
-        {"Space after Backspace", u"", 0, u"salamm\b ", salam + u" \r", 5},
+        {"Space after a click elsewhere", u" ketab", 0, u"salam", 11, u" ", u"salam ketab \r", 12},
+        {"Space after Backspace", u"", 0, u"salamm\b ", -1, u"", salam + u" \r", 5},
     };
     startTyping();
     controller->setTypeInFarsiSigns(true, false);
@@ -155,6 +154,27 @@ TEST_F(Typing, ConvertsOnlyWhatWasTypedBeforeTheKey) {
         EXPECT_EQ(selectionStart(), row.caretAfter);
         EXPECT_EQ(selectionEnd(), row.caretAfter);
     }
+}
+
+// The word is taken from the story that holds the insertion point, and a
+// position recorded in one story names no word of another.
+TEST_F(Typing, ConvertsInTheStoryThatHoldsTheInsertionPoint) {
+    startTyping();
+    auto& typed = newDocument(u"ketab donya");
+    const int footnote = typed.addStory(u"", wdFootnotesStory);
+    typed.selectInStory(footnote, 0, 0);
+    type(u"salam ");
+    EXPECT_EQ(typed.text(footnote), salam + u" \r");
+    EXPECT_EQ(typed.text(), u"ketab donya\r");
+    EXPECT_EQ(selectionStart(), 5);
+    loop.advance(100);
+    EXPECT_EQ(typed.rightToLeftRuns(footnote), u"...RR.");
+    EXPECT_EQ(typed.rightToLeftRuns(), u"............");
+
+    typed.selectInStory(0, 5, 5); // a click behind "ketab", recorded at 4 of the footnote
+    press(vkSpace);
+    EXPECT_EQ(typed.text(), u"ketab  donya\r");
+    EXPECT_EQ(typed.text(footnote), salam + u" \r");
 }
 
 // Regression: a one-letter word at the very start of the document (recorded
