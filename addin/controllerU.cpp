@@ -738,9 +738,30 @@ void TTolvirakForWord::convertNumbersInWordSelection(bool toFarsi) {
     selection->Collapse(wdCollapseEnd);
     const int n = r->Words()->Count();
     for (int d = n; d >= 1; --d) {
-        wordOf(*r, d)->Select();
-        const std::u16string t = withDigitsConverted(wordOf(*r, d)->Text(), toFarsi);
-        wordOf(*r, d)->setText(t);
+        const auto unit = wordOf(*r, d);
+        const std::u16string t = unit->Text();
+        const std::u16string converted = withDigitsConverted(t, toFarsi);
+        if (converted == t) {
+            continue;
+        }
+        unit->Select();
+        // Each run of digits on its own, the last first: the characters
+        // around them keep their fonts and directions, and a paragraph mark,
+        // which holds no digit, is never written.
+        const int start = unit->Start();
+        for (std::size_t end = t.size(); end > 0; --end) {
+            if (t[end - 1] == converted[end - 1]) {
+                continue;
+            }
+            std::size_t first = end - 1;
+            while (first > 0 && t[first - 1] != converted[first - 1]) {
+                --first;
+            }
+            unit->setStart(start + static_cast<int>(first));
+            unit->setEnd(start + static_cast<int>(end));
+            unit->setText(converted.substr(first, end - first));
+            end = first + 1;
+        }
     }
     const int e = r->End();
     selection->SetRange(e, e);
