@@ -375,8 +375,8 @@ TEST_F(OfficeHost, DisconnectsReconnectsAndUnloads) {
 }
 
 // Keys typed with SendInput into a focused window of the host (Word's
-// window): the add-in's hook sees each before the window does, and the
-// keys it lets through are Word's key presses.
+// document window, of its class): the add-in's hook sees each before the
+// window does, and the keys it lets through are Word's key presses.
 class OfficeHostKeys : public OfficeHost {
 protected:
     std::optional<testing::TtypingWindow> window;
@@ -393,7 +393,7 @@ protected:
                 word->pressKey(key);
             }
             return true;
-        });
+        }, testing::TmessageTaking::remove, L"_WwG");
         ASSERT_NE(window->handle(), nullptr);
         ASSERT_TRUE(window->focus()) << "no keyboard focus";
     }
@@ -402,9 +402,9 @@ protected:
         OfficeHost::TearDown();
     }
 
-    // Lower-case letters and spaces, each key down and up; with ctrl, Ctrl
-    // is held around them.
-    void type(const std::string& text, bool ctrl = false) {
+    // Lower-case letters and spaces, each key down and up, into Word's
+    // window or another; with ctrl, Ctrl is held around them.
+    void type(const std::string& text, bool ctrl = false, testing::TtypingWindow* into = nullptr) {
         std::vector<testing::TtypedKey> keys;
         if (ctrl) keys.push_back({VK_CONTROL});
         for (const char character : text) {
@@ -413,7 +413,7 @@ protected:
             keys.push_back({key, true});
         }
         if (ctrl) keys.push_back({VK_CONTROL, true});
-        ASSERT_NO_FATAL_FAILURE(window->type(keys));
+        ASSERT_NO_FATAL_FAILURE((into ? *into : *window).type(keys));
         // The add-in's timers after Space and its posted actions.
         runMessagesFor(300);
     }
@@ -434,6 +434,33 @@ TEST_F(OfficeHostKeys, CtrlTConvertsTheStoryAndNeverReachesWord) {
     EXPECT_EQ(documentText(), u"salam khoobam\r") << "automatic conversion is off";
     type("t", true);
     EXPECT_EQ(documentText(), salam + u" " + khoobam + u"\r");
+}
+
+// The ribbon's edit box, a dialog: another window of Word's thread. Its
+// keys, Ctrl+T too, reach no handler of the add-in and arrive as typed.
+TEST_F(OfficeHostKeys, KeysOfAnotherWindowOfWordsThreadAreNotTheDocuments) {
+    connect();
+    host->call(u"ribbonOnAction", automaticConversionButton);
+    std::vector<WPARAM> otherKeys;
+    std::u16string otherText;
+    testing::TtypingWindow other(
+        L"Edit box",
+        [&](UINT message, WPARAM wParam, LPARAM) {
+            if (message == WM_KEYDOWN) otherKeys.push_back(wParam);
+            if (message == WM_CHAR) otherText.push_back(static_cast<char16_t>(wParam));
+            return false;
+        },
+        testing::TmessageTaking::remove, L"TolvirakEditBox");
+    ASSERT_TRUE(other.focus()) << "no keyboard focus";
+    type("salam ", false, &other);
+    type("t", true, &other);
+    EXPECT_EQ(documentText(), u"\r");
+    EXPECT_EQ(otherText, u"salam \x14") << "Ctrl+T as typed";
+    EXPECT_EQ(otherKeys, (std::vector<WPARAM>{'S', 'A', 'L', 'A', 'M', VK_SPACE, VK_CONTROL, 'T'}));
+
+    ASSERT_TRUE(window->focus());
+    type("salam ");
+    EXPECT_EQ(documentText(), salam + u" \r");
 }
 
 } // namespace
