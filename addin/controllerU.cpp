@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace tolvirak {
 namespace {
@@ -695,6 +696,43 @@ std::u16string withDigitsConverted(std::u16string text, bool toFarsi) {
     return text;
 }
 
+struct TsizedPart {
+    std::shared_ptr<TWordRange> range;
+    int end;
+    float size;
+};
+
+// The parts of part, [start, end) of the selection's story, that are smaller
+// than points, each of one size, in order: a stretch of mixed sizes
+// (Font.Size undefined) is split in halves until each half has one size, and
+// neighbours of one size join again.
+void addSmallerParts(TWordSelection& selection, std::shared_ptr<TWordRange> part, int start,
+                     int end, float points, std::vector<TsizedPart>& parts) {
+    const float size = part->Font()->Size();
+    if (size != wdUndefined) {
+        if (size >= points) {
+            return;
+        }
+        if (!parts.empty() && parts.back().end == start && parts.back().size == size) {
+            parts.back().range->setEnd(end);
+            parts.back().end = end;
+        } else {
+            parts.push_back({std::move(part), end, size});
+        }
+        return;
+    }
+    if (end - start < 2) {
+        return;
+    }
+    const int middle = start + (end - start) / 2;
+    for (const auto& [from, to] : {std::pair{start, middle}, std::pair{middle, end}}) {
+        auto half = selection.Range();
+        half->setStart(from);
+        half->setEnd(to);
+        addSmallerParts(selection, std::move(half), from, to, points, parts);
+    }
+}
+
 // Word unit d of the range's current extent, fetched anew: an earlier write
 // may have moved it.
 std::shared_ptr<TWordRange> wordOf(TWordRange& range, int d) {
@@ -803,12 +841,20 @@ void TTolvirakForWord::setTextFontToNastaliq() {
     }
     if (selection->Range()->Font()->Name() != nastaliqFontName) {
         selection->Range()->Font()->setName(std::u16string(nastaliqFontName));
-        for (int steps = 0;; ++steps) {
-            if (selection->Range()->Font()->Size() >= leastNastaliqSize ||
-                steps == mostGrowthSteps) {
-                break;
+        // Text of mixed sizes grows part by part, each part below the least
+        // size one step at each growth step; the larger parts keep theirs.
+        const auto whole = selection->Range();
+        std::vector<TsizedPart> parts;
+        addSmallerParts(*selection, whole, whole->Start(), whole->End(), leastNastaliqSize, parts);
+        for (int steps = 0; !parts.empty() && steps < mostGrowthSteps; ++steps) {
+            std::vector<TsizedPart> smaller;
+            for (auto& part : parts) {
+                part.range->Font()->Grow();
+                if (part.range->Font()->Size() < leastNastaliqSize) {
+                    smaller.push_back(std::move(part));
+                }
             }
-            selection->Range()->Font()->Grow();
+            parts = std::move(smaller);
         }
     }
     application.System()->setCursor(wdCursorNormal);

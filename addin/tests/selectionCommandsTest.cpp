@@ -266,6 +266,36 @@ TEST_F(SelectionCommands, CalligraphySetsTheFontAndGrowsToFourteenPoints) {
     EXPECT_EQ(calls("Font.setName") + calls("Font.Grow"), 0);
 }
 
+// Word reports the undefined size for text of mixed sizes: each part below
+// 14 points grows, the larger ones keep their size.
+TEST_F(SelectionCommands, CalligraphyGrowsEachSmallerPartOfMixedSizes) {
+    newDocument(u"salam donya ketab", 0);
+    word->addFontName(u"IranNastaliq");
+    document().setFont(0, 6, u"Tahoma", 10);
+    document().setFont(6, 12, u"Tahoma", 16);
+    document().setFont(12, 17, u"Tahoma", 8);
+    word->userSelect(0, 17);
+    controller->setTextFontToNastaliq();
+    EXPECT_EQ(document().characterFormat(0), (wordsim::TcharacterFormat{u"IranNastaliq", 14}));
+    EXPECT_EQ(document().characterFormat(11), (wordsim::TcharacterFormat{u"IranNastaliq", 16}));
+    EXPECT_EQ(document().characterFormat(16), (wordsim::TcharacterFormat{u"IranNastaliq", 14}));
+    EXPECT_EQ(selectionStart(), 0);
+    EXPECT_EQ(selectionEnd(), 17);
+    EXPECT_EQ(word->cursor(), wdCursorNormal);
+
+    // Where Word's sizes never reach 14 points: twenty growth steps for the
+    // whole command, each growing both smaller parts once.
+    document().setFont(0, 17, u"Tahoma", 10);
+    document().setSize(6, 12, 16);
+    word->stallFontGrowthAt(12);
+    word->clearCallLog();
+    controller->setTextFontToNastaliq();
+    EXPECT_EQ(calls("Font.Grow"), 40);
+    EXPECT_EQ(document().characterFormat(0).size, 12);
+    EXPECT_EQ(document().characterFormat(11).size, 16);
+    EXPECT_EQ(document().characterFormat(16).size, 12);
+}
+
 TEST_F(SelectionCommands, GrowthStopsAfterTwentySteps) {
     newDocument(u"salam", 0);
     word->addFontName(u"IranNastaliq");
