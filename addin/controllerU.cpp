@@ -8,6 +8,7 @@
 #include "updateAvailableDialogPersianU.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -113,7 +114,11 @@ void TCorrectionForWord::resetTimePassedFromLastSelectionChange() {
 }
 
 void TCorrectionForWord::onSelectionTimer(TObject*) {
-    timePassedFromLastSelectionChange += static_cast<std::int32_t>(timer->Interval());
+    // The count stops at its largest value: a selection may rest for weeks.
+    const std::int64_t quiet =
+        std::int64_t{timePassedFromLastSelectionChange} + timer->Interval();
+    timePassedFromLastSelectionChange = static_cast<std::int32_t>(
+        std::min<std::int64_t>(quiet, std::numeric_limits<std::int32_t>::max()));
     if (timePassedFromLastSelectionChange <= 500 || !addinModule.WordApp()) {
         return;
     }
