@@ -1,7 +1,9 @@
 #include "Tolvirak_for_office_IMPL.h"
+#include "adxComServerU.h"
 #include "controllerFixture.h"
 #include "controlsU.h"
 #include "engineFixture.h"
+#include "registryTestSupport.h"
 #include "textU.h"
 
 #include <algorithm>
@@ -1036,6 +1038,34 @@ TEST_F(AddInModule, NoHandlerReachesTheControllerOfAnEarlierConnection) {
     newDocument(u"salam", 0, 5);
     control<TadxRibbonButton>(u"adxRibbonButton6C01912FD58440A1A25A7CDE30F3808E").userClicks();
     EXPECT_EQ(text(), std::u16string(salamInPersian) + u"\r");
+}
+
+// Registering makes the module as Word's connection does: its controller
+// is made and reads the data files, so a missing word list is recorded in the
+// error box that connecting shows; nothing of it stays on Word's loop.
+TEST_F(AddInModule, RegisteringMakesTheControllerAsConnectingDoes) {
+    TadxComServer server;
+    auto& factory = server.add(std::make_unique<TadxFactory>(
+        TadxClassIdentity{{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}},
+                          u"Test_library.tolvirak", u"tolvirak Object", u"1.0", {}, {}},
+        [](const TadxFactory& made) -> TadxAddin* { return new TadxAddin(made); },
+        [this](const TadxHostServices&) {
+            return createAddInModule(
+                {&toolkit, TTolvirakPlatform{files, system, word->keyboardLayouts(), shell, outlook,
+                                             u"http://127.0.0.1:9/download/kqzversion.php", 1256}});
+        }));
+    TmemoryRegistry registry;
+    const auto dll = library.path() / "Tolvirak_for_office.dll";
+    ASSERT_EQ(server.registerServer(registry, dll), S_OK) << server.lastError();
+    EXPECT_TRUE(factory.registrationErrorBoxes().empty());
+    EXPECT_EQ(loop.runningTimers(), 0u);
+    EXPECT_EQ(loop.pendingMessages(), 0u);
+
+    std::filesystem::remove(library.path() / "hash.txt");
+    ASSERT_EQ(server.registerServer(registry, dll), S_OK) << server.lastError();
+    host->connect();
+    ASSERT_EQ(factory.registrationErrorBoxes().size(), 1u);
+    EXPECT_EQ(factory.registrationErrorBoxes(), module().shownErrorBoxes());
 }
 
 } // namespace
