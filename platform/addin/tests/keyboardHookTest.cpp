@@ -286,6 +286,21 @@ TEST_F(KeyboardHook, AHookForAWindowClassSeesNoOtherWindowsKeys) {
     type(press('X'));
     EXPECT_EQ(recorder->presses().size(), 1u);
     EXPECT_EQ(windowText, u"") << "X was kept from the window of the class";
+
+    // A window inside one of the class is the class's too.
+    std::u16string childText;
+    TtypingWindow child(
+        L"Child",
+        [&](UINT message, WPARAM wParam, LPARAM) {
+            if (message == WM_CHAR) childText.push_back(static_cast<char16_t>(wParam));
+            return message == WM_CHAR;
+        },
+        TmessageTaking::peekFirst, L"TolvirakOtherWindow", window->handle());
+    ASSERT_TRUE(child.focus()) << "no keyboard focus";
+    child.type(press('X'));
+    child.type(press('A'));
+    EXPECT_EQ(recorder->presses().size(), 3u);
+    EXPECT_EQ(childText, u"a");
 }
 
 } // namespace
