@@ -115,8 +115,7 @@ void TCorrectionForWord::resetTimePassedFromLastSelectionChange() {
 
 void TCorrectionForWord::onSelectionTimer(TObject*) {
     // The count stops at its largest value: a selection may rest for weeks.
-    const std::int64_t quiet =
-        std::int64_t{timePassedFromLastSelectionChange} + timer->Interval();
+    const std::int64_t quiet = std::int64_t{timePassedFromLastSelectionChange} + timer->Interval();
     timePassedFromLastSelectionChange = static_cast<std::int32_t>(
         std::min<std::int64_t>(quiet, std::numeric_limits<std::int32_t>::max()));
     if (timePassedFromLastSelectionChange <= 500 || !addinModule.WordApp()) {

@@ -1044,11 +1044,11 @@ TEST_F(AddInModule, NoHandlerReachesTheControllerOfAnEarlierConnection) {
 // is made and reads the data files, so a missing word list is recorded in the
 // error box that connecting shows; nothing of it stays on Word's loop.
 TEST_F(AddInModule, RegisteringMakesTheControllerAsConnectingDoes) {
+    constexpr CLSID testClass{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const TadxClassIdentity identity{testClass, u"Test.tolvirak", u"tolvirak Object", u"1.0", {}, {}};
     TadxComServer server;
     auto& factory = server.add(std::make_unique<TadxFactory>(
-        TadxClassIdentity{{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}},
-                          u"Test_library.tolvirak", u"tolvirak Object", u"1.0", {}, {}},
-        [](const TadxFactory& made) -> TadxAddin* { return new TadxAddin(made); },
+        identity, [](const TadxFactory& made) -> TadxAddin* { return new TadxAddin(made); },
         [this](const TadxHostServices&) {
             return createAddInModule(
                 {&toolkit, TTolvirakPlatform{files, system, word->keyboardLayouts(), shell, outlook,

@@ -383,17 +383,20 @@ protected:
 
     void SetUp() override {
         OfficeHost::SetUp();
-        window.emplace(L"Word", [this](UINT message, WPARAM wParam, LPARAM) {
-            if (message != WM_KEYDOWN && message != WM_KEYUP) return false;
-            if (message == WM_KEYDOWN && wParam != VK_CONTROL) {
-                wordsim::TkeyStroke key;
-                key.virtualKey = static_cast<int>(wParam);
-                key.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-                key.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-                word->pressKey(key);
-            }
-            return true;
-        }, testing::TmessageTaking::remove, L"_WwG");
+        window.emplace(
+            L"Word",
+            [this](UINT message, WPARAM wParam, LPARAM) {
+                if (message != WM_KEYDOWN && message != WM_KEYUP) return false;
+                if (message == WM_KEYDOWN && wParam != VK_CONTROL) {
+                    wordsim::TkeyStroke key;
+                    key.virtualKey = static_cast<int>(wParam);
+                    key.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+                    key.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+                    word->pressKey(key);
+                }
+                return true;
+            },
+            testing::TmessageTaking::remove, L"_WwG");
         ASSERT_NE(window->handle(), nullptr);
         ASSERT_TRUE(window->focus()) << "no keyboard focus";
     }

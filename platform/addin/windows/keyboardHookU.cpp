@@ -40,8 +40,8 @@ bool focusIsWithin(const std::u16string& windowClass) {
          window = GetAncestor(window, GA_PARENT)) {
         wchar_t name[257];
         const int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));
-        if (length > 0 && windowClass == std::u16string_view(
-                                              reinterpret_cast<const char16_t*>(name), length)) {
+        if (length > 0 &&
+            windowClass == std::u16string_view(reinterpret_cast<const char16_t*>(name), length)) {
             return true;
         }
     }
