@@ -377,8 +377,9 @@ TEST_F(Typing, TheVirtualSpaceButtonsInsertItInAnyCase) {
     }
 }
 
-// A position recorded in text that has gone since, or in another document,
-// names no word at the insertion point: nothing is converted there or here.
+// A position recorded in text that has gone since names no word at the
+// insertion point; the document it was recorded in is left alone when
+// another one is active.
 TEST_F(Typing, APositionRecordedElsewhereConvertsNothing) {
     startTyping();
     type(u"salam");                         // recorded at 4
