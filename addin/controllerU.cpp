@@ -8,9 +8,11 @@
 #include "updateAvailableDialogPersianU.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace tolvirak {
 namespace {
@@ -112,7 +114,10 @@ void TCorrectionForWord::resetTimePassedFromLastSelectionChange() {
 }
 
 void TCorrectionForWord::onSelectionTimer(TObject*) {
-    timePassedFromLastSelectionChange += static_cast<std::int32_t>(timer->Interval());
+    // The count stops at its largest value: a selection may rest for weeks.
+    const std::int64_t quiet = std::int64_t{timePassedFromLastSelectionChange} + timer->Interval();
+    timePassedFromLastSelectionChange = static_cast<std::int32_t>(
+        std::min<std::int64_t>(quiet, std::numeric_limits<std::int32_t>::max()));
     if (timePassedFromLastSelectionChange <= 500 || !addinModule.WordApp()) {
         return;
     }
@@ -458,8 +463,10 @@ void TTolvirakForWord::showUpdateForm() {
 void TTolvirakForWord::handleKeyDown(TadxKeyDownEventArgs& args) {
     constexpr std::int32_t vkReturn = 0x0D;
     constexpr std::int32_t vkSpace = 0x20;
+    bool taken = false;
     if (typeInFarsiNumbers || typeInFarsiSigns) {
         insertFarsiNumberOrSign(args);
+        taken = args.Handled;
     }
     if (!automaticConversionIsActive) {
         return;
@@ -473,7 +480,8 @@ void TTolvirakForWord::handleKeyDown(TadxKeyDownEventArgs& args) {
         convertLastWordAfterSpaceIsPressed();
         checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout();
     }
-    if (!space) {
+    // A Persian character was recorded where it went, as a letter is.
+    if (!space && !taken) {
         recordSpaceDownLocation();
     }
     if (timer) {
@@ -507,8 +515,14 @@ void TTolvirakForWord::insertFarsiNumberOrSign(TadxKeyDownEventArgs& args) {
         written = u'\u061B';
     }
     const auto selection = requireSelection();
+    const int story = automaticConversionIsActive ? selection->StoryType() : wdMainTextStory;
+    const int position = automaticConversionIsActive ? selection->Start() : -1;
     selection->setText(std::u16string(1, written));
     selection->Collapse(wdCollapseEnd);
+    if (automaticConversionIsActive) {
+        lastSpaceDownStart = position;
+        lastSpaceDownStoryType = story;
+    }
 }
 
 void TTolvirakForWord::insertVirtualSpace() {
@@ -524,9 +538,11 @@ void TTolvirakForWord::recordSpaceDownLocation() {
     if (!selection) {
         return;
     }
+    const int story = selection->StoryType();
     const int end = selection->End();
     selection->Collapse(wdCollapseStart);
     lastSpaceDownStart = selection->Start();
+    lastSpaceDownStoryType = story;
     selection->setEnd(end);
 }
 
@@ -535,46 +551,78 @@ void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {
     if (!selection) {
         return;
     }
-    const auto document = selection->Document();
     // -1 is the only position that says nothing was recorded: a word at
-    // the very start of the document stands at 0.
-    if (!document || lastSpaceDownStart < 0) {
+    // the very start of the document stands at 0. A position counts in the
+    // story where it was recorded only (the main text, a footnote, a header).
+    if (!selection->Document() || lastSpaceDownStart < 0 ||
+        selection->StoryType() != lastSpaceDownStoryType) {
         return;
     }
-    const auto selected = selection->Range();
-    if (selected->Start() != selected->End()) {
+    // The word that ends at the insertion point, from the character before
+    // it: one Expand, no search of the text.
+    const auto word = selection->Range();
+    const int caret = word->End();
+    if (word->Start() != caret || caret == 0) {
         return;
     }
-    // The word from the position recorded at its last letter: one Expand,
-    // no search of the text.
-    const auto word = document->Range(lastSpaceDownStart, lastSpaceDownStart);
+    word->setStart(caret - 1);
     word->Expand(wdWord);
+    // What stands behind the insertion point was not typed now: it stays.
+    word->setEnd(caret);
     // A one-character word unit of these joins the word before it; a mark
-    // at the start of the document has no word before it.
-    constexpr std::u16string_view joiningMarks = u"!\"'(),./:;?[]\u2019\u201C\u201D";
+    // at the start of the story has no word before it.
+    constexpr std::u16string_view joiningMarks =
+        u"!\"'(),./:;?[]\u2019\u201C\u201D\u060C\u061B\u061F";
+    int start = word->Start();
     const std::u16string unit = word->Text();
-    const bool joined = word->Start() > 0 && unit.size() == 1 &&
+    const bool joined = start > 0 && unit.size() == 1 &&
                         joiningMarks.find(unit.front()) != std::u16string_view::npos;
     if (joined) {
-        const int end = word->End();
-        word->setStart(word->Start() - 1);
+        word->setStart(start - 1);
         word->Expand(wdWord);
-        word->setEnd(end);
+        word->setEnd(caret);
+        start = word->Start();
+    }
+    // Only a word typed up to this key: the position recorded at its last
+    // key lies in it, or just behind it after a Backspace. After a click
+    // elsewhere nothing is converted.
+    if (lastSpaceDownStart < start || lastSpaceDownStart > caret + 1) {
+        return;
     }
     const std::u16string latin = joined ? word->Text() : unit;
     if (!TtransliterationManager::textContainsLatinLettersOrSigns(latin)) {
         return;
     }
-    word->Select();
-    word->setText(transliterationManager->farsiFromLatinWord(latin));
-    word->Select();
-    const auto units = word->Words();
-    units->Item(units->Count())->Select();
-    if (joined) {
-        selection->RtlRun();
+    // Where the key that goes on to Word is to type.
+    int behindText = caret;
+    try {
+        word->Select();
+        const std::u16string farsi = transliterationManager->farsiFromLatinWord(latin);
+        word->setText(farsi);
+        behindText = start + static_cast<int>(farsi.size());
+        word->Select();
+        const auto units = word->Words();
+        // The last unit may run on into a word behind the new text.
+        const auto last = units->Item(units->Count());
+        if (last->End() > behindText) {
+            last->setEnd(behindText);
+        }
+        last->Select();
+        if (joined) {
+            selection->RtlRun();
+        }
+        selection->Collapse(wdCollapseEnd);
+        selection->RtlPara();
+    } catch (const std::exception&) {
+        // The key still reaches Word: it must type over nothing, or the
+        // word left selected would be lost.
+        try {
+            selection->SetRange(behindText, behindText);
+        } catch (const std::exception&) {
+            // Word refuses the selection altogether: nothing to put back.
+        }
+        throw;
     }
-    selection->Collapse(wdCollapseEnd);
-    selection->RtlPara();
 }
 
 void TTolvirakForWord::onSpaceTimer(TObject*) {
@@ -652,6 +700,43 @@ std::u16string withDigitsConverted(std::u16string text, bool toFarsi) {
     return text;
 }
 
+struct TsizedPart {
+    std::shared_ptr<TWordRange> range;
+    int end;
+    float size;
+};
+
+// The parts of part, [start, end) of the selection's story, that are smaller
+// than points, each of one size, in order: a stretch of mixed sizes
+// (Font.Size undefined) is split in halves until each half has one size, and
+// neighbours of one size join again.
+void addSmallerParts(TWordSelection& selection, std::shared_ptr<TWordRange> part, int start,
+                     int end, float points, std::vector<TsizedPart>& parts) {
+    const float size = part->Font()->Size();
+    if (size != wdUndefined) {
+        if (size >= points) {
+            return;
+        }
+        if (!parts.empty() && parts.back().end == start && parts.back().size == size) {
+            parts.back().range->setEnd(end);
+            parts.back().end = end;
+        } else {
+            parts.push_back({std::move(part), end, size});
+        }
+        return;
+    }
+    if (end - start < 2) {
+        return;
+    }
+    const int middle = start + (end - start) / 2;
+    for (const auto& [from, to] : {std::pair{start, middle}, std::pair{middle, end}}) {
+        auto half = selection.Range();
+        half->setStart(from);
+        half->setEnd(to);
+        addSmallerParts(selection, std::move(half), from, to, points, parts);
+    }
+}
+
 // Word unit d of the range's current extent, fetched anew: an earlier write
 // may have moved it.
 std::shared_ptr<TWordRange> wordOf(TWordRange& range, int d) {
@@ -695,9 +780,30 @@ void TTolvirakForWord::convertNumbersInWordSelection(bool toFarsi) {
     selection->Collapse(wdCollapseEnd);
     const int n = r->Words()->Count();
     for (int d = n; d >= 1; --d) {
-        wordOf(*r, d)->Select();
-        const std::u16string t = withDigitsConverted(wordOf(*r, d)->Text(), toFarsi);
-        wordOf(*r, d)->setText(t);
+        const auto unit = wordOf(*r, d);
+        const std::u16string t = unit->Text();
+        const std::u16string converted = withDigitsConverted(t, toFarsi);
+        if (converted == t) {
+            continue;
+        }
+        unit->Select();
+        // Each run of digits on its own, the last first: the characters
+        // around them keep their fonts and directions, and a paragraph mark,
+        // which holds no digit, is never written.
+        const int start = unit->Start();
+        for (std::size_t end = t.size(); end > 0; --end) {
+            if (t[end - 1] == converted[end - 1]) {
+                continue;
+            }
+            std::size_t first = end - 1;
+            while (first > 0 && t[first - 1] != converted[first - 1]) {
+                --first;
+            }
+            unit->setStart(start + static_cast<int>(first));
+            unit->setEnd(start + static_cast<int>(end));
+            unit->setText(converted.substr(first, end - first));
+            end = first + 1;
+        }
     }
     const int e = r->End();
     selection->SetRange(e, e);
@@ -739,12 +845,20 @@ void TTolvirakForWord::setTextFontToNastaliq() {
     }
     if (selection->Range()->Font()->Name() != nastaliqFontName) {
         selection->Range()->Font()->setName(std::u16string(nastaliqFontName));
-        for (int steps = 0;; ++steps) {
-            if (selection->Range()->Font()->Size() >= leastNastaliqSize ||
-                steps == mostGrowthSteps) {
-                break;
+        // Text of mixed sizes grows part by part, each part below the least
+        // size one step at each growth step; the larger parts keep theirs.
+        const auto whole = selection->Range();
+        std::vector<TsizedPart> parts;
+        addSmallerParts(*selection, whole, whole->Start(), whole->End(), leastNastaliqSize, parts);
+        for (int steps = 0; !parts.empty() && steps < mostGrowthSteps; ++steps) {
+            std::vector<TsizedPart> smaller;
+            for (auto& part : parts) {
+                part.range->Font()->Grow();
+                if (part.range->Font()->Size() < leastNastaliqSize) {
+                    smaller.push_back(std::move(part));
+                }
             }
-            selection->Range()->Font()->Grow();
+            parts = std::move(smaller);
         }
     }
     application.System()->setCursor(wdCursorNormal);

@@ -209,6 +209,8 @@ private:
     std::unique_ptr<TtransliterationManager> transliterationManager;
     std::unique_ptr<TalternativeWordsManager> alternativeWordsManager;
     std::int32_t lastSpaceDownStart = -1;
+    // The WdStoryType of the story in which lastSpaceDownStart was recorded.
+    int lastSpaceDownStoryType = wdMainTextStory;
     bool automaticConversionIsActive = false;
     bool typeInFarsiNumbers = false;
     std::u16string typeInFarsiNumbersCheckboxId;

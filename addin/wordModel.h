@@ -22,6 +22,15 @@ namespace tolvirak {
 inline constexpr int wdWord = 2;
 inline constexpr int wdStory = 6;
 
+// WdStoryType
+inline constexpr int wdMainTextStory = 1;
+inline constexpr int wdFootnotesStory = 2;
+inline constexpr int wdEndnotesStory = 3;
+inline constexpr int wdCommentsStory = 4;
+inline constexpr int wdTextFrameStory = 5;
+inline constexpr int wdPrimaryHeaderStory = 7;
+inline constexpr int wdPrimaryFooterStory = 9;
+
 // WdCollapseDirection
 inline constexpr int wdCollapseEnd = 0;
 inline constexpr int wdCollapseStart = 1;
@@ -186,6 +195,9 @@ public:
     virtual std::shared_ptr<TWordRange> Range() = 0;
     // The selection's document; null when it has none.
     virtual std::shared_ptr<TWordDocument> Document() = 0;
+    // The WdStoryType of the story that holds the selection (wdMainTextStory,
+    // wdFootnotesStory, ...); Start and End count from that story's start.
+    virtual int StoryType() = 0;
     virtual void SetRange(int start, int end) = 0;
     // wdCollapseStart or wdCollapseEnd.
     virtual void Collapse(int direction) = 0;

@@ -352,6 +352,10 @@ public:
         return objectAs<TcomDocument>(selection, "Selection.Document",
                                       selection.get("Selection.Document", u"Document"));
     }
+    int StoryType() override {
+        return selection.integer("Selection.StoryType",
+                                 selection.get("Selection.StoryType", u"StoryType"));
+    }
     void SetRange(int start, int end) override {
         selection.call("Selection.SetRange", u"SetRange",
                        argumentsOf(Tvariant::integer(start), Tvariant::integer(end)));

@@ -1,7 +1,9 @@
 #include "Tolvirak_for_office_IMPL.h"
+#include "adxComServerU.h"
 #include "controllerFixture.h"
 #include "controlsU.h"
 #include "engineFixture.h"
+#include "registryTestSupport.h"
 #include "textU.h"
 
 #include <algorithm>
@@ -36,7 +38,7 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"\u06A9\u0644\u0645\u0627\u062A \u067E\u0633 \u0627\u0632 \u0632\u062F\u0646  "
      u"\u06A9\u0644\u06CC\u062F  \u0641\u0627\u0635\u0644\u0647 \u0628\u0647  "
      u"\u0641\u0627\u0631\u0633\u06CC \u062A\u0628\u062F\u06CC\u0644 "
-     u"\u0645\u06CC\u0634\u0648\u0646\u062F.",
+     u"\u0645\u06CC\u200C\u0634\u0648\u0646\u062F.",
      u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
      u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
      u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
@@ -86,7 +88,8 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"\u062F\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634 \u06A9\u0644\u0645\u0647\u0654 "
      u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
      u"\u0635\u0648\u0631\u062A \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
-     u"\u0646\u0645\u0627\u06CC\u0634 \u062F\u0631 \u0645\u06CC\u0627\u06CC\u062F . \u0628\u0627 "
+     u"\u0646\u0645\u0627\u06CC\u0634 \u062F\u0631 \u0645\u06CC\u200C\u0627\u06CC\u062F . "
+     u"\u0628\u0627 "
      u"\u062A\u063A\u06CC\u06CC\u0631 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 "
      u"\u0648 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 \u0631\u0648\u06CC "
      u"\u062F\u06A9\u0645\u0647\u0654 \u062A\u0628\u062F\u06CC\u0644 \u062F\u0631 "
@@ -94,7 +97,7 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"\u06A9\u0644\u0645\u0647\u0654 \u0641\u0627\u0631\u0633\u06CC "
      u"\u062A\u063A\u06CC\u06CC\u0631 \u062E\u0648\u0627\u0647\u062F \u06A9\u0631\u062F . "
      u"\u0627\u0632 \u0627\u06CC\u0646 \u0642\u0633\u0645\u062A "
-     u"\u0645\u06CC\u062A\u0648\u0627\u0646\u06CC\u062F \u0628\u0631\u0627\u06CC "
+     u"\u0645\u06CC\u200C\u062A\u0648\u0627\u0646\u06CC\u062F \u0628\u0631\u0627\u06CC "
      u"\u0627\u0641\u0632\u0648\u062F\u0646 \u06CC\u0627 \u06A9\u0627\u0633\u062A\u0646 "
      u"\u062D\u0631\u0648\u0641 \u0628\u0647 \u06A9\u0644\u0645\u0627\u062A "
      u"\u0627\u0633\u062A\u0641\u0627\u062F\u0647 \u06A9\u0646\u06CC\u062F .",
@@ -105,7 +108,7 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"\u062F\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634 \u06A9\u0644\u0645\u0627\u062A "
      u"\u0645\u0634\u0627\u0628\u0647 \u0628\u0627 \u06A9\u0644\u0645\u0647\u0654 "
      u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0646\u0634\u0627\u0646 "
-     u"\u062F\u0627\u062F\u0647 \u0634\u062F\u0647 \u0645\u06CC\u0634\u0648\u0646\u062F "
+     u"\u062F\u0627\u062F\u0647 \u0634\u062F\u0647 \u0645\u06CC\u200C\u0634\u0648\u0646\u062F "
      u".\u0627\u0646\u062A\u062E\u0627\u0628 \u0627\u0632 \u0628\u06CC\u0646 "
      u"\u0622\u0646\u0647\u0627 \u0628\u0627\u0639\u062B  "
      u"\u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646\u06CC \u06A9\u0644\u0645\u0647\u0654 "
@@ -120,11 +123,11 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"\u0627\u06CC\u0646\u062C\u0627 \u067E\u0646\u062C\u0631\u0647 "
      u"\u062C\u062F\u06CC\u062F\u06CC \u0628\u0627\u0632 \u062E\u0648\u0627\u0647\u062F "
      u"\u0634\u062F \u06A9\u0647 \u062F\u0631\u0622\u0646 "
-     u"\u0645\u06CC\u062A\u0648\u0627\u0646\u06CC\u062F \u062D\u0631\u0648\u0641 "
+     u"\u0645\u06CC\u200C\u062A\u0648\u0627\u0646\u06CC\u062F \u062D\u0631\u0648\u0641 "
      u"\u06A9\u0644\u0645\u0647\u0654 \u0645\u0646\u062A\u062E\u0628 \u0631\u0627 \u0628\u0647 "
      u"\u0635\u0648\u0631\u062A \u0645\u062C\u0632\u0627 \u062A\u063A\u06CC\u06CC\u0631 "
      u"\u062F\u0647\u06CC\u062F. \u0647\u0645\u0686\u0646\u06CC\u0646 "
-     u"\u0645\u06CC\u062A\u0648\u0627\u0646\u06CC\u062F  \u062D\u0631\u0648\u0641 "
+     u"\u0645\u06CC\u200C\u062A\u0648\u0627\u0646\u06CC\u062F  \u062D\u0631\u0648\u0641 "
      u"\u062C\u062F\u06CC\u062F \u0631\u0627 \u0628\u0647  \u06A9\u0644\u0645\u0647 "
      u"\u0628\u06CC\u0641\u0632\u0627\u06CC\u06CC\u062F.",
      u"", &TAddInModule::tolvirakRibbonTabControls1Controls1Click},
@@ -141,8 +144,8 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"\u0648\u0631\u0648\u062F \u0627\u0639\u062F\u0627\u062F \u0641\u0627\u0631\u0633\u06CC", u"",
      u"", &TAddInModule::tolvirakRibbonTabControls2Controls0Click},
     {"2.1", u"typeInFarsiSignsCheckbox",
-     u"\u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u0647\u0627",
-     u"\u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u0647\u0627\u06CC "
+     u"\u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u200C\u0647\u0627",
+     u"\u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u200C\u0647\u0627\u06CC "
      u"\u0641\u0627\u0631\u0633\u06CC",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls2Controls1Click},
     {"2.2", u"adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67",
@@ -159,11 +162,11 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"\u06A9\u0644\u0645\u0647",
      u"\u062F\u0631 \u0645\u0648\u0627\u0631\u062F\u06CC \u06A9\u0647 \u062F\u0648 "
      u"\u062D\u0631\u0641 \u0628\u0647 \u0647\u0645 "
-     u"\u0646\u0645\u06CC\u0686\u0633\u0628\u0646\u062F \u0648\u0644\u06CC "
+     u"\u0646\u0645\u06CC\u200C\u0686\u0633\u0628\u0646\u062F \u0648\u0644\u06CC "
      u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u0631\u0626\u06CC "
      u"\u0646\u062F\u0627\u0631\u0646\u062F \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
-     u"\u0645\u06CC\u0634\u0648\u062F. \u0645\u062B\u0644\u0627\u064B \u062F\u0631 "
-     u"\u06A9\u0644\u0645\u0647\u0654 \u00AB\u062E\u0627\u0646\u0647\u0647\u0627\u00BB.",
+     u"\u0645\u06CC\u200C\u0634\u0648\u062F. \u0645\u062B\u0644\u0627\u064B \u062F\u0631 "
+     u"\u06A9\u0644\u0645\u0647\u0654 \u00AB\u062E\u0627\u0646\u0647\u200C\u0647\u0627\u00BB.",
      u"", &TAddInModule::tolvirakRibbonTabControls3Controls0Click},
     {"3.1", u"adxExpressionRibbonGallery", u"\u0639\u0628\u0627\u0631\u062A",
      u"\u0627\u0641\u0632\u0648\u062F\u0646 \u0628\u0631\u062E\u06CC \u0627\u0632 "
@@ -218,7 +221,8 @@ const TexpectedGroup expectedGroups[] = {
     {u"adxRibbonGroupD124E515253848C2A66AC6003A5B0C19",
      u"\u062A\u0635\u062D\u06CC\u062D \u06A9\u0644\u0645\u0647"},
     {u"adxRibbonGroupB3E19DFCDFCD458AB356786A81556DFA",
-     u"\u0627\u0639\u062F\u0627\u062F \u0648 \u0646\u0634\u0627\u0646\u0647\u0647\u0627\u06CC "
+     u"\u0627\u0639\u062F\u0627\u062F \u0648 "
+     u"\u0646\u0634\u0627\u0646\u0647\u200C\u0647\u0627\u06CC "
      u"\u0641\u0627\u0631\u0633\u06CC"},
     {u"adxRibbonGroup49E293D69A954FF1A4D07E585B2E14C3", u"\u0627\u0641\u0632\u0648\u062F\u0646"},
     {u"adxRibbonGroupDD9F32C93EB74AF89481FE16E683BC46", u"\u0646\u0627\u0645\u0647"},
@@ -1034,6 +1038,34 @@ TEST_F(AddInModule, NoHandlerReachesTheControllerOfAnEarlierConnection) {
     newDocument(u"salam", 0, 5);
     control<TadxRibbonButton>(u"adxRibbonButton6C01912FD58440A1A25A7CDE30F3808E").userClicks();
     EXPECT_EQ(text(), std::u16string(salamInPersian) + u"\r");
+}
+
+// Registering makes the module as Word's connection does: its controller
+// is made and reads the data files, so a missing word list is recorded in the
+// error box that connecting shows; nothing of it stays on Word's loop.
+TEST_F(AddInModule, RegisteringMakesTheControllerAsConnectingDoes) {
+    constexpr CLSID testClass{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const TadxClassIdentity identity{testClass, u"Test.tolvirak", u"tolvirak Object", u"1.0", {}, {}};
+    TadxComServer server;
+    auto& factory = server.add(std::make_unique<TadxFactory>(
+        identity, [](const TadxFactory& made) -> TadxAddin* { return new TadxAddin(made); },
+        [this](const TadxHostServices&) {
+            return createAddInModule(
+                {&toolkit, TTolvirakPlatform{files, system, word->keyboardLayouts(), shell, outlook,
+                                             u"http://127.0.0.1:9/download/kqzversion.php", 1256}});
+        }));
+    TmemoryRegistry registry;
+    const auto dll = library.path() / "Tolvirak_for_office.dll";
+    ASSERT_EQ(server.registerServer(registry, dll), S_OK) << server.lastError();
+    EXPECT_TRUE(factory.registrationErrorBoxes().empty());
+    EXPECT_EQ(loop.runningTimers(), 0u);
+    EXPECT_EQ(loop.pendingMessages(), 0u);
+
+    std::filesystem::remove(library.path() / "hash.txt");
+    ASSERT_EQ(server.registerServer(registry, dll), S_OK) << server.lastError();
+    host->connect();
+    ASSERT_EQ(factory.registrationErrorBoxes().size(), 1u);
+    EXPECT_EQ(factory.registrationErrorBoxes(), module().shownErrorBoxes());
 }
 
 } // namespace

@@ -48,9 +48,15 @@ protected:
         return static_cast<IadxHostConnection*>(object);
     }
     // Every value of a root as registering leaves it; the library's own
-    // path is checked apart and shown as "(library)".
+    // path is checked apart and shown as "(library)". The system's own
+    // values below Windows NT are left out: registering makes the add-in's
+    // controller, which asks for the user's folders, and Wine's shell then
+    // writes the profiles folder into a machine root that lacks it.
     std::vector<TregistryEntry> entries(TregistryRoot root) {
         auto found = registryEntries(platformRegistry(), root);
+        std::erase_if(found, [](const TregistryEntry& entry) {
+            return std::get<0>(entry).starts_with(u"Software\\Microsoft\\Windows NT");
+        });
         for (auto& [key, name, value] : found) {
             if (!name.empty()) continue;
             if (key.ends_with(u"\\InprocServer32") || key.ends_with(u"\\" + platformKey)) {

@@ -153,6 +153,26 @@ TEST_F(CorrectionController, WordWithoutPersianLetterClearsAndKeepsPolling) {
     EXPECT_EQ(loop.runningTimers(), 0u);
 }
 
+// A selection that rests for weeks on a word without a Persian letter: the
+// quiet time stops at its largest count and the timer still polls.
+TEST_F(CorrectionController, TheQuietTimeStopsAtItsLargestCount) {
+    showDocument(salam + u" \u064A\u0643 salam 12\r");
+    word->userSelect(9, 9);
+    loop.advance(600);
+    TTimer* timer = nullptr;
+    for (int i = 0; i < module.ComponentCount(); ++i) {
+        if (auto* found = dynamic_cast<TTimer*>(module.Components(i))) timer = found;
+    }
+    ASSERT_NE(timer, nullptr);
+    // Longer ticks: the second passes 2^31 ms of quiet time.
+    constexpr Tmilliseconds longTick = Tmilliseconds{1} << 30;
+    timer->setInterval(longTick);
+    loop.advance(2 * longTick);
+    word->activeDocument().Range(8, 13)->setText(donya + u" ");
+    loop.advance(longTick);
+    EXPECT_EQ(dropDown.Items()[0].Caption, donya);
+}
+
 TEST_F(CorrectionController, SameWordRebuildsNothing) {
     showDocument(donya + u" " + donya);
     const int redraws = dropDown.redrawCount();

@@ -137,29 +137,53 @@ TEST_F(SelectionCommands, DigitsOfTheSelection) {
         std::u16string before;
         std::u16string after;
         bool toFarsi;
-        int words;
+        int writes; // runs of digits
     };
     const Tcase cases[] = {
         {u"2013", u"\u06F2\u06F0\u06F1\u06F3", true, 1},
-        {u"a1b2 x9", u"a\u06F1b\u06F2 x\u06F9", true, 2},
-        {u"\u06F1\u06F2 \u0661\u0662 salam", u"\u06F1\u06F2 \u0661\u0662 salam", true, 3},
+        {u"a1b2 x9", u"a\u06F1b\u06F2 x\u06F9", true, 3},
+        {u"\u06F1\u06F2 \u0661\u0662 salam", u"\u06F1\u06F2 \u0661\u0662 salam", true, 0},
         // The reverse direction: Persian digits back to ASCII.
-        {u"\u06F2\u06F0\u06F1\u06F3 a\u06F5 \u0661", u"2013 a5 \u0661", false, 3},
+        {u"\u06F2\u06F0\u06F1\u06F3 a\u06F5 \u0661", u"2013 a5 \u0661", false, 2},
     };
-    for (const auto& [before, after, toFarsi, words] : cases) {
+    for (const auto& [before, after, toFarsi, writes] : cases) {
         SCOPED_TRACE(std::string(before.begin(), before.end()));
         newDocument(before + u" end", 0);
         word->userSelect(0, static_cast<int>(before.size()));
         word->clearCallLog();
         controller->convertNumbersInWordSelection(toFarsi);
         EXPECT_EQ(text(), after + u" end\r");
-        // Every word is written back, whether it held a digit or not.
-        EXPECT_EQ(calls("Range.setText"), words);
+        EXPECT_EQ(calls("Range.setText"), writes);
         EXPECT_EQ(selectionStart(), static_cast<int>(after.size()) + 1); // behind the blank
         EXPECT_EQ(word->cursorHistory().back(), wdCursorNormal);
         EXPECT_EQ(document().rightToLeftRuns(), std::u16string(after.size() + 5, u'.'));
     }
     EXPECT_TRUE(word->statusBarHistory().empty());
+}
+
+// Only the digits are written: paragraph marks, fonts and runs stay.
+TEST_F(SelectionCommands, ConvertingDigitsChangesNothingButTheDigits) {
+    // Behind the digits, at the paragraph's end, the word unit is the
+    // paragraph mark: nothing to write.
+    newDocument(u"12", 2);
+    controller->convertNumbersInWordSelection(true);
+    controller->convertNumbersInWordSelection(true);
+    EXPECT_EQ(text(), u"12\r");
+
+    // Across a paragraph mark: a right-to-left run inside a word with
+    // digits, a word without digits in two fonts.
+    newDocument(u"ab12cd\rsalam 3", 0);
+    document().setParagraphRightToLeft(0, true);
+    document().setRightToLeftRun(4, 6, true);
+    document().setFont(7, 9, u"Tahoma", 11);
+    word->userSelect(0, 14);
+    controller->convertNumbersInWordSelection(true);
+    EXPECT_EQ(text(), u"ab\u06F1\u06F2cd\rsalam \u06F3\r");
+    EXPECT_TRUE(document().paragraphIsRightToLeft(0));
+    EXPECT_FALSE(document().paragraphIsRightToLeft(7));
+    EXPECT_EQ(document().rightToLeftRuns(), u"....RR.........");
+    EXPECT_EQ(document().characterFormat(8).fontName, u"Tahoma");
+    EXPECT_EQ(document().characterFormat(9).fontName, u"Calibri");
 }
 
 TEST_F(SelectionCommands, AnExpressionReplacesTheSelectedWords) {
@@ -240,6 +264,36 @@ TEST_F(SelectionCommands, CalligraphySetsTheFontAndGrowsToFourteenPoints) {
     controller->setTextFontToNastaliq();
     EXPECT_EQ(document().characterFormat(0), (wordsim::TcharacterFormat{u"IranNastaliq", 10}));
     EXPECT_EQ(calls("Font.setName") + calls("Font.Grow"), 0);
+}
+
+// Word reports the undefined size for text of mixed sizes: each part below
+// 14 points grows, the larger ones keep their size.
+TEST_F(SelectionCommands, CalligraphyGrowsEachSmallerPartOfMixedSizes) {
+    newDocument(u"salam donya ketab", 0);
+    word->addFontName(u"IranNastaliq");
+    document().setFont(0, 6, u"Tahoma", 10);
+    document().setFont(6, 12, u"Tahoma", 16);
+    document().setFont(12, 17, u"Tahoma", 8);
+    word->userSelect(0, 17);
+    controller->setTextFontToNastaliq();
+    EXPECT_EQ(document().characterFormat(0), (wordsim::TcharacterFormat{u"IranNastaliq", 14}));
+    EXPECT_EQ(document().characterFormat(11), (wordsim::TcharacterFormat{u"IranNastaliq", 16}));
+    EXPECT_EQ(document().characterFormat(16), (wordsim::TcharacterFormat{u"IranNastaliq", 14}));
+    EXPECT_EQ(selectionStart(), 0);
+    EXPECT_EQ(selectionEnd(), 17);
+    EXPECT_EQ(word->cursor(), wdCursorNormal);
+
+    // Where Word's sizes never reach 14 points: twenty growth steps for the
+    // whole command, each growing both smaller parts once.
+    document().setFont(0, 17, u"Tahoma", 10);
+    document().setSize(6, 12, 16);
+    word->stallFontGrowthAt(12);
+    word->clearCallLog();
+    controller->setTextFontToNastaliq();
+    EXPECT_EQ(calls("Font.Grow"), 40);
+    EXPECT_EQ(document().characterFormat(0).size, 12);
+    EXPECT_EQ(document().characterFormat(11).size, 16);
+    EXPECT_EQ(document().characterFormat(16).size, 12);
 }
 
 TEST_F(SelectionCommands, GrowthStopsAfterTwentySteps) {

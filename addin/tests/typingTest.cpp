@@ -15,6 +15,9 @@ const std::u16string salam = u"\u0633\u0644\u0627\u0645"; // سلام
 const std::u16string ketab = u"\u06A9\u062A\u0627\u0628"; // کتاب
 const std::u16string o = u"\u0627\u0648";                 // او
 const std::u16string raft = u"\u0631\u0641\u062A";        // رفت
+const std::u16string khoob = u"\u062E\u0648\u0628";       // خوب
+const std::u16string donya = u"\u062F\u0646\u06CC\u0627"; // دنیا
+const std::u16string chetori = u"\u0686\u0637\u0648\u0631\u06CC"; // چطوری
 
 constexpr TkeyboardLayoutHandle usHandle = 0x04090409;
 constexpr TkeyboardLayoutHandle persianHandle = 0x04290429;
@@ -23,7 +26,12 @@ constexpr TkeyboardLayoutHandle otherPersianHandle = 0xF03A0429;
 class Typing : public ControllerFixture {
 protected:
     Typing()
-        : ControllerFixture({{u"salam", salam}, {u"ketab", ketab}, {u"o", o}, {u"raft", raft}}) {}
+        : ControllerFixture({{u"salam", salam},
+                             {u"ketab", ketab},
+                             {u"o", o},
+                             {u"raft", raft},
+                             {u"khoob", khoob},
+                             {u"chetori", chetori}}) {}
 
     // Word connected, an empty document, automatic conversion switched on
     // by its button (Persian digits with it).
@@ -38,6 +46,16 @@ protected:
         return static_cast<int>(std::count(log.begin(), log.end(), member));
     }
     bool timerRunning() { return controller->typingTimer()->Enabled(); }
+    // Types text key by key; a backspace character presses Backspace.
+    void typeKeys(std::u16string_view keys) {
+        for (const char16_t key : keys) {
+            if (key == u'\b') {
+                press(wordsim::vkBack);
+            } else {
+                type(std::u16string_view(&key, 1));
+            }
+        }
+    }
     TkeyboardLayoutHandle activeLayout() { return word->keyboardLayouts().GetKeyboardLayout(0); }
     // A Persian layout active (the standard one by default), US English the
     // previous one.
@@ -95,6 +113,68 @@ TEST_F(Typing, ConvertsTheWordBeforeSpaceOrEnter) {
         EXPECT_EQ(selectionStart(), row.caret);
         EXPECT_FALSE(timerRunning());
     }
+}
+
+// The key converts what the user typed before it and nothing else: text
+// behind the insertion point stays as it was. Persian signs are on.
+TEST_F(Typing, ConvertsOnlyWhatWasTypedBeforeTheKey) {
+    struct Tcase {
+        const char* name;
+        std::u16string before;
+        int caret;
+        std::u16string typed;
+        int clickAt; // -1, or a click there and then afterClick typed
+        std::u16string afterClick;
+        std::u16string text;
+        int caretAfter;
+    };
+    const Tcase cases[] = {
+        {"in front of a word", salam + u" " + donya, 5, u"khoob ", -1, u"",
+         salam + u" " + khoob + u" " + donya + u"\r", 9},
+        {"word and mark in front of a blank", u" " + donya, 0, u"salam. ", -1, u"",
+         salam + u".  " + donya + u"\r", 6},
+        {"words before Persian signs", u"", 0, u"salam, chetori? ", -1, u"",
+         salam + u"\u060C " + chetori + u"\u061F \r", 13},
+        {"word and Persian sign in front of a word", u"ketab " + donya, 0, u"salam, ", -1, u"",
+         salam + u"\u060C ketab " + donya + u"\r", 6},
+        {"Space after a click elsewhere", u" ketab", 0, u"salam", 11, u" ", u"salam ketab \r", 12},
+        {"Space after Backspace", u"", 0, u"salamm\b ", -1, u"", salam + u" \r", 5},
+    };
+    startTyping();
+    controller->setTypeInFarsiSigns(true, false);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        newDocument(row.before, row.caret);
+        typeKeys(row.typed);
+        if (row.clickAt >= 0) {
+            word->userSelect(row.clickAt, row.clickAt);
+            typeKeys(row.afterClick);
+        }
+        EXPECT_EQ(text(), row.text);
+        EXPECT_EQ(selectionStart(), row.caretAfter);
+        EXPECT_EQ(selectionEnd(), row.caretAfter);
+    }
+}
+
+// The word is taken from the story that holds the insertion point, and a
+// position recorded in one story names no word of another.
+TEST_F(Typing, ConvertsInTheStoryThatHoldsTheInsertionPoint) {
+    startTyping();
+    auto& typed = newDocument(u"ketab donya");
+    const int footnote = typed.addStory(u"", wdFootnotesStory);
+    typed.selectInStory(footnote, 0, 0);
+    type(u"salam ");
+    EXPECT_EQ(typed.text(footnote), salam + u" \r");
+    EXPECT_EQ(typed.text(), u"ketab donya\r");
+    EXPECT_EQ(selectionStart(), 5);
+    loop.advance(100);
+    EXPECT_EQ(typed.rightToLeftRuns(footnote), u"...RR.");
+    EXPECT_EQ(typed.rightToLeftRuns(), u"............");
+
+    typed.selectInStory(0, 5, 5); // a click behind "ketab", recorded at 4 of the footnote
+    press(vkSpace);
+    EXPECT_EQ(typed.text(), u"ketab  donya\r");
+    EXPECT_EQ(typed.text(footnote), salam + u" \r");
 }
 
 // Regression: a one-letter word at the very start of the document (recorded
@@ -297,23 +377,25 @@ TEST_F(Typing, TheVirtualSpaceButtonsInsertItInAnyCase) {
     }
 }
 
-TEST_F(Typing, ARecordedPositionOutsideTheDocumentEndsTheKey) {
+// A position recorded in text that has gone since names no word at the
+// insertion point; the document it was recorded in is left alone when
+// another one is active.
+TEST_F(Typing, APositionRecordedElsewhereConvertsNothing) {
     startTyping();
     type(u"salam");                         // recorded at 4
     document().Range(0, 5)->setText(u"ab"); // the document got shorter
     word->clearCallLog();
     press(vkSpace);
-    EXPECT_EQ(text(), u"ab \r"); // the key still reached Word
+    EXPECT_EQ(text(), u"ab \r");
     EXPECT_EQ(calls("Range.setText"), 0);
-    EXPECT_FALSE(timerRunning());
+    EXPECT_TRUE(timerRunning());
 
     type(u"ketab");
     auto& first = document();
-    newDocument(); // another, shorter document active
+    newDocument(u"ketab", 0); // another document active
     press(vkSpace);
-    EXPECT_EQ(text(), u" \r");
+    EXPECT_EQ(text(), u" ketab\r");
     EXPECT_EQ(first.text(), u"ab ketab\r");
-    EXPECT_FALSE(timerRunning());
 }
 
 TEST_F(Typing, AFailingWordCallEndsTheKeyWhichStillReachesWord) {
@@ -328,6 +410,41 @@ TEST_F(Typing, AFailingWordCallEndsTheKeyWhichStillReachesWord) {
     press(0x35); // taken as a Persian digit, then Word refused to write it
     EXPECT_EQ(text(), u"salam 5\r");
     EXPECT_EQ(controller->recordedSpaceDownStart(), 4); // not recorded
+}
+
+// A call refused while the word is written ends the key, which then types
+// behind the text that stands where the word was, over nothing.
+TEST_F(Typing, AFailingWordCallWhileConvertingLosesNoText) {
+    struct Tcase {
+        const char* refused;
+        int successfulCallsFirst;
+        std::u16string typed; // then Space
+        std::u16string text;
+    };
+    const Tcase cases[] = {
+        {"Range.Select", 0, u"salam", u"salam \r"},
+        {"Range.setText", 0, u"salam", u"salam \r"},
+        {"Range.Select", 1, u"salam", salam + u" \r"},
+        {"Range.Words", 0, u"salam", salam + u" \r"},
+        {"Words.Item", 0, u"salam", salam + u" \r"},
+        {"Selection.RtlRun", 0, u"salam.", salam + u". \r"},
+        {"Selection.Collapse", 0, u"salam", salam + u" \r"},
+        {"Selection.RtlPara", 0, u"salam", salam + u" \r"},
+    };
+    startTyping();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(::testing::Message() << row.refused << " after " << row.successfulCallsFirst);
+        newDocument();
+        type(row.typed);
+        word->refuseCalls(row.refused, row.successfulCallsFirst);
+        press(vkSpace);
+        word->acceptAllCalls();
+        EXPECT_EQ(text(), row.text);
+        const int end = static_cast<int>(row.text.size()) - 1;
+        EXPECT_EQ(selectionStart(), end);
+        EXPECT_EQ(selectionEnd(), end);
+        EXPECT_FALSE(timerRunning()); // the handling ended at the refused call
+    }
 }
 
 TEST_F(Typing, AFailingWordCallInTheTickStopsTheTimer) {

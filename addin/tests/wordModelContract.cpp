@@ -231,6 +231,29 @@ TEST_P(TwordModelContract, SelectionRangeIsARangeOfItsOwn) {
     EXPECT_EQ(sel->Document()->FullName(), document()->FullName());
 }
 
+// A range of the selection in a footnote is a range of the footnote: it
+// moves, grows and writes there, and the document's ranges stay the main text's.
+TEST_P(TwordModelContract, TheSelectionsRangeBelongsToItsStory) {
+    write(u"ketab donya");
+    EXPECT_EQ(selection()->StoryType(), wdMainTextStory);
+    GetParam()->selectInNewStory(*word, wdFootnotesStory, u"salam", 5);
+    auto sel = selection();
+    EXPECT_EQ(sel->StoryType(), wdFootnotesStory);
+    EXPECT_EQ(sel->Start(), 5);
+    auto r = sel->Range();
+    r->setStart(4);
+    r->Expand(wdWord);
+    EXPECT_EQ(r->Start(), 0);
+    EXPECT_EQ(r->Text(), u"salam");
+    r->setText(u"\u0633\u0644\u0627\u0645");
+    r->Expand(wdStory);
+    EXPECT_EQ(r->Text(), u"\u0633\u0644\u0627\u0645\r");
+    EXPECT_EQ(storyText(), u"ketab donya\r");
+    EXPECT_EQ(range(0, 5)->Text(), u"ketab");
+    range(0, 5)->Select();
+    EXPECT_EQ(selection()->StoryType(), wdMainTextStory);
+}
+
 TEST_P(TwordModelContract, CollapseAndStartEndSetters) {
     write(u"salam ketab");
     auto sel = selection();

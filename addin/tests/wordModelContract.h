@@ -23,6 +23,10 @@ public:
     virtual std::shared_ptr<TWordApplication> newWord() = 0;
     // Gives characters of the main text a size (the interface only reads it).
     virtual void setFontSize(TWordApplication& word, int start, int end, float points) = 0;
+    // Adds a story of a WdStoryType holding text to the active document and
+    // puts the insertion point there at caret, as the user's click does.
+    virtual void selectInNewStory(TWordApplication& word, int storyType, const std::u16string& text,
+                                  int caret) = 0;
 };
 
 inline void PrintTo(const std::shared_ptr<TwordModelFactory>& factory, std::ostream* out) {

@@ -336,6 +336,11 @@ public:
         return document.shared_from_this();
     }
 
+    int StoryType() override {
+        auto& document = enter("Selection.StoryType");
+        return document.storyTypes[document.selectedStory];
+    }
+
     void SetRange(int start, int end) override {
         auto& document = enter("Selection.SetRange");
         const auto before = document.selectionState();
@@ -646,8 +651,9 @@ std::u16string TwordSimDocument::text(int storyIndex) const {
     return story(storyIndex).text();
 }
 
-int TwordSimDocument::addStory(std::u16string_view text) {
+int TwordSimDocument::addStory(std::u16string_view text, int storyType) {
     stories.emplace_back(text, defaultFormat);
+    storyTypes.push_back(storyType);
     return storyCount() - 1;
 }
 

@@ -86,8 +86,9 @@ public:
     // The text of a story, its final paragraph mark included.
     std::u16string text(int story = 0) const;
     int storyCount() const { return static_cast<int>(stories.size()); }
-    // Adds a story (a header, a footnote...) and returns its index.
-    int addStory(std::u16string_view text);
+    // Adds a story of a WdStoryType (wdFootnotesStory, wdPrimaryHeaderStory...)
+    // and returns its index; the main text is story 0, of wdMainTextStory.
+    int addStory(std::u16string_view text, int storyType);
     // Puts the selection into a story; a user's action (raises the
     // selection-change event).
     void selectInStory(int story, int start, int end);
@@ -151,6 +152,7 @@ private:
     int saveFormat;
     wordsim::TcharacterFormat defaultFormat;
     std::vector<wordsim::TsimStory> stories;
+    std::vector<int> storyTypes{wdMainTextStory};
     int selectedStory = 0;
     std::shared_ptr<wordsim::Textent> selection;
     std::shared_ptr<TWordSelection> selectionObject;

@@ -194,16 +194,25 @@ TadxFactory::makeModule(const TadxHostServices& services) const {
     return moduleMaker(services);
 }
 
-std::unique_ptr<TadxAddinConnection> TadxFactory::registeringModule() const {
+// The module's timers and posted messages go to a loop that nobody runs:
+// registering returns before any of them is due. The module goes first.
+struct TadxFactory::TregisteringModule {
+    TmanualEventLoop loop;
+    TcurrentEventLoop current{loop};
+    std::unique_ptr<TadxAddinConnection> connection;
+};
+
+std::unique_ptr<TadxFactory::TregisteringModule> TadxFactory::registeringModule() const {
     errorBoxes.clear();
-    auto connection = std::make_unique<TadxAddinConnection>([this] {
+    auto made = std::make_unique<TregisteringModule>();
+    made->connection = std::make_unique<TadxAddinConnection>([this] {
         auto module = makeModule(TadxHostServices{});
         // Registering runs unattended: nothing may wait for a user.
         module->OnShowErrorBox = [this](const std::u16string& text) { errorBoxes.push_back(text); };
         return module;
     });
-    connection->connect(nullptr);
-    return connection;
+    made->connection->connect(nullptr);
+    return made;
 }
 
 std::u16string officeAddInKey(std::u16string_view application, std::u16string_view programId) {
@@ -212,8 +221,8 @@ std::u16string officeAddInKey(std::u16string_view application, std::u16string_vi
 }
 
 void TadxFactory::registerClass(Tregistry& registry, const std::filesystem::path& library) const {
-    const auto connection = registeringModule();
-    const auto& module = *connection->module();
+    const auto registering = registeringModule();
+    const auto& module = *registering->connection->module();
     const auto classes = TregistryRoot::classesRoot;
     const auto classKey = u"CLSID\\" + guidToString(classIdentity.classId);
     const auto& programId = classIdentity.programId;
@@ -240,8 +249,8 @@ void TadxFactory::registerClass(Tregistry& registry, const std::filesystem::path
 }
 
 void TadxFactory::unregisterClass(Tregistry& registry) const {
-    const auto connection = registeringModule();
-    const auto& module = *connection->module();
+    const auto registering = registeringModule();
+    const auto& module = *registering->connection->module();
     for (const auto application : supportedApplications(module)) {
         registry.deleteTree(addInRoot(module),
                             officeAddInKey(application, classIdentity.programId));

@@ -222,8 +222,10 @@ public:
     }
 
     // Writes the class's entries and Office's add-in key for each of the
-    // module's SupportedApps (the module is made and its OnCreate runs; an
-    // error box it shows meanwhile is only recorded). Throws EregistryError
+    // module's SupportedApps (the module is made and its OnCreate runs as
+    // when Word connects it, with an event loop of its own current, whose
+    // timers never fire; an error box it shows meanwhile is only recorded).
+    // Throws EregistryError
     // or what making the module throws; the caller takes back what was written.
     void registerClass(Tregistry& registry, const std::filesystem::path& library) const;
     // Removes the add-in keys and the class's entries; missing ones are no error.
@@ -233,8 +235,9 @@ public:
     const std::vector<std::u16string>& registrationErrorBoxes() const { return errorBoxes; }
 
 private:
+    struct TregisteringModule;
     // The module made as while registering: its error boxes are recorded only.
-    std::unique_ptr<TadxAddinConnection> registeringModule() const;
+    std::unique_ptr<TregisteringModule> registeringModule() const;
 
     TadxClassIdentity classIdentity;
     TobjectMaker makeObject;

@@ -116,25 +116,28 @@ protected:
 };
 
 // Keys typed with SendInput into a focused window of the host (Word's
-// window): the add-in's hook sees each before the window does, and the
-// keys it lets through are Word's key presses.
+// document window, of its class): the add-in's hook sees each before the
+// window does, and the keys it lets through are Word's key presses.
 class OfficeHostKeys : public OfficeHost {
 protected:
     std::optional<testing::TtypingWindow> window;
 
     void SetUp() override {
         OfficeHost::SetUp();
-        window.emplace(L"Word", [this](UINT message, WPARAM wParam, LPARAM) {
-            if (message != WM_KEYDOWN && message != WM_KEYUP) return false;
-            if (message == WM_KEYDOWN && wParam != VK_CONTROL) {
-                wordsim::TkeyStroke key;
-                key.virtualKey = static_cast<int>(wParam);
-                key.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-                key.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-                word->pressKey(key);
-            }
-            return true;
-        });
+        window.emplace(
+            L"Word",
+            [this](UINT message, WPARAM wParam, LPARAM) {
+                if (message != WM_KEYDOWN && message != WM_KEYUP) return false;
+                if (message == WM_KEYDOWN && wParam != VK_CONTROL) {
+                    wordsim::TkeyStroke key;
+                    key.virtualKey = static_cast<int>(wParam);
+                    key.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+                    key.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+                    word->pressKey(key);
+                }
+                return true;
+            },
+            testing::TmessageTaking::remove, L"_WwG");
         ASSERT_NE(window->handle(), nullptr);
         ASSERT_TRUE(window->focus()) << "no keyboard focus";
     }
@@ -143,9 +146,9 @@ protected:
         OfficeHost::TearDown();
     }
 
-    // Lower-case letters and spaces, each key down and up; with ctrl, Ctrl
-    // is held around them.
-    void type(const std::string& text, bool ctrl = false) {
+    // Lower-case letters and spaces, each key down and up, into Word's
+    // window or another; with ctrl, Ctrl is held around them.
+    void type(const std::string& text, bool ctrl = false, testing::TtypingWindow* into = nullptr) {
         std::vector<testing::TtypedKey> keys;
         if (ctrl) keys.push_back({VK_CONTROL});
         for (const char character : text) {
@@ -154,7 +157,7 @@ protected:
             keys.push_back({key, true});
         }
         if (ctrl) keys.push_back({VK_CONTROL, true});
-        ASSERT_NO_FATAL_FAILURE(window->type(keys));
+        ASSERT_NO_FATAL_FAILURE((into ? *into : *window).type(keys));
         // The add-in's timers after Space and its posted actions.
         runMessagesFor(300);
     }

@@ -285,5 +285,32 @@ TEST_F(OfficeHostKeys, CtrlTConvertsTheStoryAndNeverReachesWord) {
     EXPECT_EQ(documentText(), salam + u" " + khoobam + u"\r");
 }
 
+// The ribbon's edit box, a dialog: another window of Word's thread. Its
+// keys, Ctrl+T too, reach no handler of the add-in and arrive as typed.
+TEST_F(OfficeHostKeys, KeysOfAnotherWindowOfWordsThreadAreNotTheDocuments) {
+    connect();
+    host->call(u"ribbonOnAction", automaticConversionButton);
+    std::vector<WPARAM> otherKeys;
+    std::u16string otherText;
+    testing::TtypingWindow other(
+        L"Edit box",
+        [&](UINT message, WPARAM wParam, LPARAM) {
+            if (message == WM_KEYDOWN) otherKeys.push_back(wParam);
+            if (message == WM_CHAR) otherText.push_back(static_cast<char16_t>(wParam));
+            return false;
+        },
+        testing::TmessageTaking::remove, L"TolvirakEditBox");
+    ASSERT_TRUE(other.focus()) << "no keyboard focus";
+    type("salam ", false, &other);
+    type("t", true, &other);
+    EXPECT_EQ(documentText(), u"\r");
+    EXPECT_EQ(otherText, u"salam \x14") << "Ctrl+T as typed";
+    EXPECT_EQ(otherKeys, (std::vector<WPARAM>{'S', 'A', 'L', 'A', 'M', VK_SPACE, VK_CONTROL, 'T'}));
+
+    ASSERT_TRUE(window->focus());
+    type("salam ");
+    EXPECT_EQ(documentText(), salam + u" \r");
+}
+
 } // namespace
 } // namespace tolvirak::office

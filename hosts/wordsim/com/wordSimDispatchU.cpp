@@ -771,6 +771,7 @@ template <> const std::vector<Tmember<TWordSelection>>& membersOf() {
         {u"End", {}, reader<&T::End>, writer<&T::setEnd>},
         {u"Range", {}, reader<&T::Range>},
         {u"Document", {}, reader<&T::Document>},
+        {u"StoryType", {}, reader<&T::StoryType>},
         {u"SetRange",
          {u"Start", u"End"},
          nullptr,

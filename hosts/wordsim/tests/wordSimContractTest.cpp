@@ -19,6 +19,12 @@ public:
     void setFontSize(TWordApplication& word, int start, int end, float points) override {
         dynamic_cast<TwordSim&>(word).activeDocument().setSize(start, end, points);
     }
+
+    void selectInNewStory(TWordApplication& word, int storyType, const std::u16string& text,
+                          int caret) override {
+        auto& document = dynamic_cast<TwordSim&>(word).activeDocument();
+        document.selectInStory(document.addStory(text, storyType), caret, caret);
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(wordsim, TwordModelContract,

@@ -72,11 +72,12 @@ TEST_F(TwordSimTest, ParagraphDirectionLivesInTheParagraphMark) {
 
 TEST_F(TwordSimTest, StoriesAreSeparate) {
     auto& document = word.newDocument(u"main text");
-    const int header = document.addStory(u"header");
+    const int header = document.addStory(u"header", wdPrimaryHeaderStory);
     auto mainRange = document.Range(5, 9);
     document.selectInStory(header, 6, 6);
 
     auto selection = word.Selection();
+    EXPECT_EQ(selection->StoryType(), wdPrimaryHeaderStory);
     selection->setText(u" line");
     EXPECT_EQ(document.text(header), u"header line\r");
     EXPECT_EQ(mainRange->Start(), 5) << "an edit in one story moves no range of another";
@@ -90,6 +91,7 @@ TEST_F(TwordSimTest, StoriesAreSeparate) {
 
     mainRange->Select();
     EXPECT_EQ(document.selectionStory(), 0);
+    EXPECT_EQ(selection->StoryType(), wdMainTextStory);
     EXPECT_EQ(selection->Start(), 5);
 }
 

@@ -1,7 +1,9 @@
 // The framework's COM side in-process: the factory's objects and the
 // registration, against a registry in memory that refuses writes on demand.
 #include "adxComServerU.h"
+#include "eventLoopU.h"
 #include "registryTestSupport.h"
+#include "timerU.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -24,9 +26,16 @@ protected:
         module->setSupportedApps(applications);
         module->setLoadBehavior(3);
         module->OnShowErrorBox = [this](const std::u16string&) { ++boxesWaitedOn; };
-        module->OnCreate = [this](TObject*) {
+        module->OnCreate = [this, made = module.get()](TObject*) {
             ++modulesCreated;
             if (creationFails) throw std::runtime_error("no word list");
+            if (startsTimer) {
+                auto* timer = new TTimer(made);
+                timer->setInterval(1);
+                timer->OnTimer = [this](TObject*) { ++ticks; };
+                timer->setEnabled(true);
+                TeventLoop::current().post([this] { ++ticks; });
+            }
         };
         return module;
     }
@@ -42,6 +51,8 @@ protected:
     std::uint32_t applications = ohaWord;
     bool makingFails = false;
     bool creationFails = false;
+    bool startsTimer = false;
+    int ticks = 0;
     int modulesCreated = 0;
     int boxesWaitedOn = 0;
     const std::filesystem::path library = std::filesystem::path("C:") / "Program files" / "x.dll";
@@ -190,6 +201,19 @@ TEST_F(AdxComServer, ErrorBoxWhileRegisteringIsOnlyRecorded) {
     EXPECT_EQ(boxesWaitedOn, 0);
     EXPECT_EQ(server.find(testClass)->registrationErrorBoxes(),
               std::vector<std::u16string>{u"no word list"});
+}
+
+// OnCreate runs as when Word connects the module, with an event loop
+// current; registering returns before any of its timers or messages runs.
+TEST_F(AdxComServer, WhileRegisteringOnCreateHasALoopThatNeverRuns) {
+    ASSERT_EQ(TeventLoop::currentOrNull(), nullptr);
+    startsTimer = true;
+    ASSERT_EQ(server.registerServer(registry, library), S_OK) << server.lastError();
+    EXPECT_TRUE(server.find(testClass)->registrationErrorBoxes().empty());
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(TeventLoop::currentOrNull(), nullptr);
+    ASSERT_EQ(server.unregisterServer(registry), S_OK);
+    EXPECT_EQ(modulesCreated, 2);
 }
 
 TEST_F(AdxComServer, HandsOutTheFactoryOfItsClassOnly) {

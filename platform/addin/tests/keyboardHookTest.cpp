@@ -263,5 +263,45 @@ TEST_F(KeyboardHook, AKeyTakenByAMessageLoopInsideTheHandlerGoesOnAlone) {
     EXPECT_EQ(std::count(windowText.begin(), windowText.end(), u'b'), 1);
 }
 
+// A hook for one window class hands on the keys typed into a window of it;
+// those of another window of the thread go on unseen.
+TEST_F(KeyboardHook, AHookForAWindowClassSeesNoOtherWindowsKeys) {
+    auto recorder = std::make_shared<Trecorder>();
+    TkeyboardHook hook([recorder](const TadxKeyDownEventArgs& args) { return (*recorder)(args); },
+                       u"TolvirakTypingWindow");
+    std::u16string otherText;
+    TtypingWindow other(
+        L"Other",
+        [&](UINT message, WPARAM wParam, LPARAM) {
+            if (message == WM_CHAR) otherText.push_back(static_cast<char16_t>(wParam));
+            return message == WM_CHAR;
+        },
+        TmessageTaking::peekFirst, L"TolvirakOtherWindow");
+    ASSERT_TRUE(other.focus()) << "no keyboard focus";
+    other.type(press('X'));
+    EXPECT_TRUE(recorder->keys.empty());
+    EXPECT_EQ(otherText, u"x");
+
+    ASSERT_TRUE(window->focus());
+    type(press('X'));
+    EXPECT_EQ(recorder->presses().size(), 1u);
+    EXPECT_EQ(windowText, u"") << "X was kept from the window of the class";
+
+    // A window inside one of the class is the class's too.
+    std::u16string childText;
+    TtypingWindow child(
+        L"Child",
+        [&](UINT message, WPARAM wParam, LPARAM) {
+            if (message == WM_CHAR) childText.push_back(static_cast<char16_t>(wParam));
+            return message == WM_CHAR;
+        },
+        TmessageTaking::peekFirst, L"TolvirakOtherWindow", window->handle());
+    ASSERT_TRUE(child.focus()) << "no keyboard focus";
+    child.type(press('X'));
+    child.type(press('A'));
+    EXPECT_EQ(recorder->presses().size(), 3u);
+    EXPECT_EQ(childText, u"a");
+}
+
 } // namespace
 } // namespace tolvirak

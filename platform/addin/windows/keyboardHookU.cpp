@@ -1,6 +1,8 @@
 #include "keyboardHookU.h"
 
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <windows.h>
 
@@ -9,6 +11,7 @@ namespace tolvirak {
 struct TkeyboardHook::Timpl {
     HHOOK hook = nullptr;
     TkeyHandler keyDown;
+    std::u16string targetWindowClass;
 };
 
 namespace {
@@ -29,10 +32,27 @@ TadxKeyDownEventArgs keyDownEventArgs(WPARAM virtualKey, LPARAM flags) {
     return args;
 }
 
+// Whether the thread's focus window is of the class or lies inside a
+// window of it.
+bool focusIsWithin(const std::u16string& windowClass) {
+    const HWND desktop = GetDesktopWindow();
+    for (HWND window = GetFocus(); window != nullptr && window != desktop;
+         window = GetAncestor(window, GA_PARENT)) {
+        wchar_t name[257];
+        const int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));
+        if (length > 0 &&
+            windowClass == std::u16string_view(reinterpret_cast<const char16_t*>(name), length)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 LRESULT CALLBACK hookProcedure(int code, WPARAM wParam, LPARAM lParam) {
     // Only HC_ACTION: the message is being taken from the queue. A peek that
     // leaves it there (HC_NOREMOVE) comes before the taking of the same key.
-    if (code == HC_ACTION && threadHook && !handlerRunning) {
+    if (code == HC_ACTION && threadHook && !handlerRunning &&
+        (threadHook->targetWindowClass.empty() || focusIsWithin(threadHook->targetWindowClass))) {
         try {
             // A copy: the handler may free the hook (a disconnection).
             const TkeyboardHook::TkeyHandler handler = threadHook->keyDown;
@@ -53,7 +73,7 @@ LRESULT CALLBACK hookProcedure(int code, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-TkeyboardHook::TkeyboardHook(TkeyHandler keyDown) {
+TkeyboardHook::TkeyboardHook(TkeyHandler keyDown, std::u16string targetWindowClass) {
     if (threadHook) {
         throw std::logic_error("The thread's keyboard is hooked already");
     }
@@ -67,7 +87,7 @@ TkeyboardHook::TkeyboardHook(TkeyHandler keyDown) {
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                                 "The keyboard hook could not be set");
     }
-    impl.reset(new Timpl{hook, std::move(keyDown)});
+    impl.reset(new Timpl{hook, std::move(keyDown), std::move(targetWindowClass)});
     threadHook = impl.get();
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace tolvirak {
 
@@ -18,10 +19,12 @@ public:
     using TkeyHandler = std::function<bool(const TadxKeyDownEventArgs& args)>;
 
     // Hooks the calling thread's keyboard until destruction, which must be
-    // on the same thread. Throws
+    // on the same thread. With a targetWindowClass, only the keys typed
+    // while the thread's focus window is of that class, or inside a window
+    // of it, reach keyDown; the others go on unseen. Throws
     // std::logic_error when the thread has a hook of this kind already and
     // std::system_error when Windows refuses the hook.
-    explicit TkeyboardHook(TkeyHandler keyDown);
+    explicit TkeyboardHook(TkeyHandler keyDown, std::u16string targetWindowClass = {});
     ~TkeyboardHook();
     TkeyboardHook(const TkeyboardHook&) = delete;
     TkeyboardHook& operator=(const TkeyboardHook&) = delete;

@@ -369,8 +369,11 @@ HRESULT TadxOfficeAddin::OnConnection(IDispatch* Application, ext_ConnectMode, I
             const dispatch::Tbstr id(control.Id());
             connected->ribbon->InvalidateControl(id.get());
         };
+        // Keys typed into the ribbon, a dialog or any other window of Word's
+        // thread are not the document's.
         connected->hook = std::make_unique<TkeyboardHook>(
-            [this](const TadxKeyDownEventArgs& args) { return keyDown(args); });
+            [this](const TadxKeyDownEventArgs& args) { return keyDown(args); },
+            std::u16string(wordDocumentWindowClass));
         return S_OK;
     } catch (const std::exception& error) {
         disconnectFromOffice();

@@ -66,6 +66,9 @@ inline constexpr DISPID ribbonCallbackDispid(TribbonCallback callback) {
 
 // The ribbon that Office asks the description for: Word's document window.
 inline constexpr std::u16string_view wordDocumentRibbonId = u"Microsoft.Word.Document";
+// The class of Word's document window, which takes the keys typed into a
+// document.
+inline constexpr std::u16string_view wordDocumentWindowClass = u"_WwG";
 
 class TadxOfficeAddin : public TadxAddin,
                         public IDTExtensibility2,

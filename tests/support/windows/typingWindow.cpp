@@ -33,15 +33,18 @@ bool runMessagesUntil(const std::function<bool()>& done, TmessageTaking taking) 
     return true;
 }
 
-TtypingWindow::TtypingWindow(const wchar_t* title, Thandler handler, TmessageTaking taking)
+TtypingWindow::TtypingWindow(const wchar_t* title, Thandler handler, TmessageTaking taking,
+                             const wchar_t* className, HWND parent)
     : handler(std::move(handler)), taking(taking) {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"TolvirakTypingWindow";
+    windowClass.lpszClassName = className;
     RegisterClassW(&windowClass); // fails harmlessly once it is registered
-    window = CreateWindowExW(0, windowClass.lpszClassName, title, WS_OVERLAPPEDWINDOW, 100, 100,
-                             300, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
+    window = CreateWindowExW(0, windowClass.lpszClassName, title,
+                             parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW, parent ? 0 : 100,
+                             parent ? 0 : 100, 300, 200, parent, nullptr, windowClass.hInstance,
+                             nullptr);
     if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 

@@ -37,10 +37,12 @@ public:
     // on to DefWindowProcW.
     using Thandler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
 
-    // Makes the window (handle() is null when that failed); its messages are
-    // taken as taking says, in focus, type and runMessagesUntil.
+    // Makes the window, of a window class of that name, top-level or a child
+    // of parent (handle() is null when that failed); its messages are taken
+    // as taking says, in focus, type and runMessagesUntil.
     TtypingWindow(const wchar_t* title, Thandler handler,
-                  TmessageTaking taking = TmessageTaking::remove);
+                  TmessageTaking taking = TmessageTaking::remove,
+                  const wchar_t* className = L"TolvirakTypingWindow", HWND parent = nullptr);
     ~TtypingWindow();
     TtypingWindow(const TtypingWindow&) = delete;
     TtypingWindow& operator=(const TtypingWindow&) = delete;

@@ -57,6 +57,12 @@ public:
         sims.at(&word).lock()->activeDocument().setSize(start, end, points);
     }
 
+    void selectInNewStory(TWordApplication& word, int storyType, const std::u16string& text,
+                          int caret) override {
+        auto& document = sims.at(&word).lock()->activeDocument();
+        document.selectInStory(document.addStory(text, storyType), caret, caret);
+    }
+
 private:
     // The stand-in behind each client, alive as long as the client's server is.
     std::map<const TWordApplication*, std::weak_ptr<TwordSim>> sims;

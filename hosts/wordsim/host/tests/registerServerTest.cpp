@@ -45,6 +45,10 @@ TEST_F(RegisterServer, RegisterThenUnregisterLeavesTheRegistryAsBefore) {
     auto& registry = platformRegistry();
     const std::u16string otherAddIn = officeAddInKey(u"Word", u"Other.addin");
     registry.setValue(TregistryRoot::localMachine, otherAddIn, u"LoadBehavior", std::uint32_t{3});
+    // The system's profiles folder, which the user's folders are found from.
+    registry.setValue(TregistryRoot::localMachine,
+                      u"Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+                      u"ProfilesDirectory", u"C:\\users");
     registry.setValue(TregistryRoot::classesRoot,
                       u"CLSID\\{00000000-0000-0000-0000-000000000001}\\InprocServer32", u"",
                       u"other.dll");

@@ -96,7 +96,8 @@ TEST_F(WordHost, CommandsByIdCaptionAndShortcut) {
          salam + " donya\n"},
         {":ctrl+t\n", salam + " " + donya + "\n"},
         {":key ctrl+t\n", salam + " " + donya + "\n"},
-        {":select 0 0\n:click \u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u0647\u0627\n"
+        {":select 0 0\n:click \u0648\u0631\u0648\u062F "
+         "\u0646\u0634\u0627\u0646\u0647\u200C\u0647\u0627\n"
          ":type ;\n",
          "\u061Bsalam donya\n"},
         {":select end end\n:pick \u0639\u0628\u0627\u0631\u062A 1\n",
