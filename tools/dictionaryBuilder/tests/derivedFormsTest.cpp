@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace tolvirak::dictionary {
 namespace {
@@ -106,6 +107,30 @@ TEST(SpellingHabits, AddSpellingsBelowTheUsualOne) {
     const auto edges = latinSpellingsOfPhonemes("sabz", habits);
     EXPECT_EQ(weightOf(edges, "ssabz"), 0.);
     EXPECT_EQ(weightOf(edges, "sabzz"), 0.);
+}
+
+TEST(NameLists, ReadsTheQuotedStringsOfTheNamedArrays) {
+    testing::TtemporaryFolder folder;
+    const auto file = folder.write(
+        "Person.php", "<?php\nclass Person {\n"
+                      "    protected static $firstNameMale = [\n"
+                      "        'امیر علی', 'ناصر', 'آذربُد',\n"
+                      "        'ملیكا', 'Ali', ''];\n"
+                      "    protected static $lastName = ['آریان‌پور'];\n}\n");
+    const auto joined = readPhpStringArrays(file, {"firstNameMale", "lastName"}, true);
+    std::vector<std::string> names;
+    for (const auto& name : joined)
+        names.push_back(encodeUtf8(name));
+    // Joined, marks and joiners dropped, Arabic kaf made Persian; no Latin or empty entry.
+    EXPECT_EQ(names, (std::vector<std::string>{"امیرعلی", "ناصر", "آذربد", "ملیکا", "آریانپور"}));
+    EXPECT_EQ(readPhpStringArrays(file, {"firstNameMale"}, false).size(), 3U); // no two-word name
+    try {
+        readPhpStringArrays(file, {"cityName"}, false);
+        FAIL() << "no error for a missing array";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("Person.php"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("$cityName"), std::string::npos) << error.what();
+    }
 }
 
 // A small lexicon built; a Latin form converts as the engine converts it
