@@ -66,6 +66,25 @@ std::u16string convertByRulesWithAin(std::u16string word) {
     return convertLatinWordByRules(word);
 }
 
+// A web or e-mail address, which stays as typed: it holds "://", or it starts
+// with "www." (after its leading non-letters, in any case), or its letters
+// and signs read local@domain with a dot inside the domain.
+bool isAddress(std::u16string_view lowered, std::size_t begin, std::size_t end) {
+    if (lowered.find(u"://") != std::u16string_view::npos ||
+        lowered.substr(begin).starts_with(u"www.")) {
+        return true;
+    }
+    const auto middle = lowered.substr(begin, end - begin);
+    const auto at = middle.find(u'@');
+    if (at == 0 || at == std::u16string_view::npos ||
+        middle.find(u'@', at + 1) != std::u16string_view::npos) {
+        return false;
+    }
+    const auto domain = middle.substr(at + 1);
+    const auto dot = domain.find(u'.', 1);
+    return dot != std::u16string_view::npos && dot + 1 < domain.size();
+}
+
 } // namespace
 
 bool isRecordablePair(std::u16string_view latin, std::u16string_view farsi) {
@@ -164,6 +183,9 @@ std::u16string TtransliterationManager::farsiFromLatinWord(std::u16string_view l
         --end;
     }
     const std::u16string_view whole(s);
+    if (isAddress(whole, begin, end)) {
+        return std::u16string(latin);
+    }
     const auto prefix = whole.substr(0, begin);
     const auto middle = std::u16string(whole.substr(begin, end - begin));
     const auto suffix = whole.substr(end);

@@ -46,7 +46,9 @@ public:
     TtransliterationManager& operator=(const TtransliterationManager&) = delete;
 
     // The Persian form of a word, its leading and trailing non-letters kept;
-    // records the conversion in the session lists.
+    // records the conversion in the session lists. A web or e-mail address
+    // ("https://...", "www....", local@domain.tld) comes back as typed and
+    // is not recorded.
     std::u16string farsiFromLatinWord(std::u16string_view latin);
     // The Latin word a Persian word was converted from or corrected for while
     // the engine lives, or the empty string.

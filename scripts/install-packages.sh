@@ -4,12 +4,13 @@
 #   install-packages.sh windows   cross build for Windows, its tests under Wine, the release zips
 #   install-packages.sh fuzz      the fuzz targets with clang and libFuzzer
 #   install-packages.sh measure   the measuring commands in tools/
+#   install-packages.sh dictionary  tools/dictionaryBuilder, which remakes data/combined.txt and hash.txt
 #   install-packages.sh fonts     tools/fonts, which remakes data/IranNastaliq.ttf
 #   install-packages.sh pictures  tools/pictures, which remakes data/pictures
 # Several groups may be given at once.
 set -euo pipefail
 
-[ $# -gt 0 ] || { echo "usage: $0 build|windows|fuzz|measure|fonts|pictures..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 build|windows|fuzz|measure|dictionary|fonts|pictures..." >&2; exit 2; }
 
 packages=()
 for group in "$@"; do
@@ -31,6 +32,11 @@ for group in "$@"; do
         ;;
     measure)
         packages+=(hyperfine time valgrind)
+        ;;
+    dictionary)
+        # espeak-ng pronounces the words; php-faker holds the Persian given
+        # names, surnames and provinces (only its data files are read).
+        packages+=(espeak-ng php-faker)
         ;;
     fonts)
         packages+=(fonts-noto-core python3-fonttools)

@@ -143,6 +143,41 @@ TEST_F(TransliterationManager, ApostropheStandsForAinOrHamza) {
     EXPECT_EQ(engine->latinFromFarsiWord(jam), u"jam");
 }
 
+// A web or e-mail address is no Persian word: it stays as typed, and only
+// that shape does; a dictionary line for it changes nothing.
+TEST_F(TransliterationManager, LeavesAddressesAsTyped) {
+    writeDictionary(
+        {{u"salam", salamFarsi}, {u"www", salamFarsi}, {u"name@example.com", ketabFarsi}});
+    auto engine = makeEngine();
+    for (const std::u16string address :
+         {u"https://example.com", u"HTTP://Example.com/a?b=c,d", u"ftp://x", u"www.example.com",
+          u"WWW.Example.COM", u"(www.example.com)", u"name@example.com",
+          u"First.Last@Mail.Example.ir,", u"<ali@example.com>.", u"a@b.c"}) {
+        SCOPED_TRACE(encodeUtf8(address));
+        EXPECT_EQ(engine->farsiFromLatinWord(address), address);
+    }
+    EXPECT_EQ(engine->sessionLatinToFarsiList.Count(), 0);
+    struct Tcase {
+        std::u16string latin;
+        std::u16string farsi;
+    };
+    const Tcase converted[] = {
+        {u"www", salamFarsi},                                                     // no dot after it
+        {u"salam.www.ir", u"\u0633\u0644\u0645.\u0648\u0648\u0648.\u06CC\u0631"}, // www. inside
+        {u"@salam", u"@" + salamFarsi},                                           // no local part
+        {u"salam@", salamFarsi + u"@"},                                           // no domain
+        {u"salam@ma", u"\u0633\u0644\u0645@\u0645\u0627"},   // no dot in the domain
+        {u"salam@.ma", u"\u0633\u0644\u0645@.\u0645\u0627"}, // the dot begins it
+        {u"salam@ma.", u"\u0633\u0644\u0645@\u0645\u0627."}, // a final dot is outside the word
+        {u"a@b@c.d", u"\u0627@\u0628@\u06A9.\u062F"},        // two at signs
+        {u"salam:/ma", u"\u0633\u0644\u0645:/\u0645\u0627"},
+    };
+    for (const auto& c : converted) {
+        SCOPED_TRACE(encodeUtf8(c.latin));
+        EXPECT_EQ(engine->farsiFromLatinWord(c.latin), c.farsi);
+    }
+}
+
 TEST_F(TransliterationManager, EveryConversionIsRecordedOnceInTheSession) {
     auto engine = makeEngine();
     engine->farsiFromLatinWord(u"dast");

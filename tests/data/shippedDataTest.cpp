@@ -94,6 +94,21 @@ TEST(ShippedDictionary, NamesUnscrambleToLatinFormsAndValuesToPersian) {
     }
 }
 
+// The name of a letter ("te", "alef", "laam") is no spelling of it: only و,
+// the conjunction, is a word of one letter.
+TEST(ShippedDictionary, MapsNoLetterNameToItsLetter) {
+    const TwordList combined = loaded("combined.txt");
+    for (int i = 0; i < combined.Count(); ++i) {
+        const std::u16string line(combined.Strings(i));
+        const auto equals = line.find(u'=');
+        const auto name = unscrambleDictionaryWord(line.substr(0, equals));
+        const auto value = unscrambleDictionaryWord(line.substr(equals + 1));
+        if (value.size() == 1 && isPersianLetter(value.front())) {
+            EXPECT_EQ(value, u"\u0648") << encodeUtf8(name) << "=" << encodeUtf8(value);
+        }
+    }
+}
+
 // An engine on the shipped files, with an empty folder for the user's corrections.
 class ShippedEngine : public ::testing::Test {
 protected:
@@ -138,6 +153,45 @@ TEST_F(ShippedEngine, ConvertsCommonWordsAsPeopleExpect) {
     for (const auto& c : cases) {
         SCOPED_TRACE(encodeUtf8(c.latin));
         EXPECT_EQ(encodeUtf8(engine.farsiFromLatinWord(c.latin)), encodeUtf8(c.farsi));
+    }
+}
+
+// Surnames and adjectives in -i, names, a doubled or a dropped letter, the
+// spoken plural and letters typed for another sound.
+TEST_F(ShippedEngine, ConvertsNamesAndTheFormsPeopleTypeOfThem) {
+    struct Tcase {
+        std::u16string latin;
+        std::u16string farsi;
+    };
+    const Tcase cases[] = {
+        {u"hejazi", u"حجازی"},
+        {u"rafiei", u"رفیعی"},
+        {u"tabatabaei", u"طباطبایی"},
+        {u"shahbazi", u"شهبازی"},
+        {u"tehrani", u"تهرانی"},
+        {u"tehran", u"تهران"},
+        {u"massoud", u"مسعود"},
+        {u"masoud", u"مسعود"},
+        {u"nasser", u"ناصر"},
+        {u"naser", u"ناصر"},
+        {u"mohssen", u"محسن"},
+        {u"mohsen", u"محسن"},
+        {u"nazre", u"نظر"},
+        {u"ketabaa", u"کتابا"},
+        {u"fagat", u"فقط"},
+        {u"faghat", u"فقط"},
+        {u"va", u"و"},
+        {u"o", u"و"},
+        {u"u", u"و"},
+        {u"ou", u"و"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(encodeUtf8(c.latin));
+        EXPECT_EQ(encodeUtf8(engine.farsiFromLatinWord(c.latin)), encodeUtf8(c.farsi));
+    }
+    for (const auto* letterName : {u"teye", u"feye", u"gaaf", u"laam", u"alef"}) {
+        SCOPED_TRACE(encodeUtf8(letterName));
+        EXPECT_GT(engine.farsiFromLatinWord(letterName).size(), 1U); // not the letter alone
     }
 }
 

@@ -1,7 +1,8 @@
 // dictionaryBuilder: writes the shipped dictionary (combined.txt) and the
 // homophone table (hash.txt) from the lexicon sources.
 //
-//   dictionaryBuilder [--lexicon DIR] [--output DIR] [--cache FILE] [--espeak COMMAND] [--lines N]
+//   dictionaryBuilder [--lexicon DIR] [--names DIR] [--output DIR] [--cache FILE]
+//                     [--espeak COMMAND] [--lines N]
 //                     [--set NAME=VALUE]...   (a model setting, see dictionaryModel.h)
 //
 // espeak-ng gives the pronunciations that the lexicons lack; its answers are
@@ -21,10 +22,13 @@
 
 namespace {
 
+// The Persian given names, surnames and provinces of Debian's php-faker.
+constexpr const char* defaultNamesFolder = "/usr/share/php/Faker/Provider/fa_IR";
+
 int usage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s [--lexicon DIR] [--output DIR] [--cache FILE] [--espeak COMMAND] "
-                 "[--lines N] [--set NAME=VALUE]...\n",
+                 "usage: %s [--lexicon DIR] [--names DIR] [--output DIR] [--cache FILE] "
+                 "[--espeak COMMAND] [--lines N] [--set NAME=VALUE]...\n",
                  program);
     return 2;
 }
@@ -35,6 +39,7 @@ int main(int argc, char** argv) {
     using namespace tolvirak;
     using namespace tolvirak::dictionary;
     std::filesystem::path lexiconFolder = TOLVIRAK_DEFAULT_LEXICON_DIR;
+    std::filesystem::path namesFolder = defaultNamesFolder;
     std::filesystem::path outputFolder = TOLVIRAK_DEFAULT_DATA_DIR;
     std::filesystem::path cacheFile = TOLVIRAK_DEFAULT_ESPEAK_CACHE;
     std::string espeakCommand = "espeak-ng";
@@ -43,6 +48,8 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--lexicon") == 0 && hasValue) {
             lexiconFolder = argv[++i];
+        } else if (std::strcmp(argv[i], "--names") == 0 && hasValue) {
+            namesFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--output") == 0 && hasValue) {
             outputFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--cache") == 0 && hasValue) {
@@ -67,7 +74,13 @@ int main(int argc, char** argv) {
 
     try {
         const auto start = std::chrono::steady_clock::now();
-        const Tlexicon lexicon = readLexicon(lexiconFolder);
+        if (settings.namePrior > 0 && !std::filesystem::is_directory(namesFolder)) {
+            throw std::runtime_error("No name lists in \"" + displayPath(namesFolder) +
+                                     "\" (Debian package php-faker: "
+                                     "scripts/install-packages.sh dictionary)");
+        }
+        const Tlexicon lexicon = readLexicon(
+            lexiconFolder, settings.namePrior > 0 ? namesFolder : std::filesystem::path());
         TespeakPronouncer pronouncer(espeakCommand, cacheFile);
         const TbuiltDictionary dictionary = buildDictionary(lexicon, pronouncer, settings);
         if (!std::filesystem::is_directory(outputFolder)) {

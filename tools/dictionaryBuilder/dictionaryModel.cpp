@@ -25,6 +25,7 @@ namespace {
 constexpr std::string_view ezafeParticle = "e";
 constexpr std::u16string_view kasra = u"\u0650";
 constexpr char16_t hamzaAbove = u'\u0654';
+constexpr std::u16string_view conjunctionVav = u"\u0648";
 
 std::u16string ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
@@ -40,19 +41,35 @@ bool isLookupForm(std::string_view latin) {
                        [](char c) { return isAsciiLetter(c) || c == '\''; });
 }
 
-// Spellings of one pronunciation source of a word, keyed by Latin form and
-// whether the pronunciation ends in a vowel (which decides the ezafe form).
-using Tspellings = std::map<std::pair<std::string, bool>, double>;
+// Which ezafe a spelling takes: "e" and "eh" after a consonant, "ye" after
+// a vowel, none for a spelling that already ends in one.
+enum class Tezafe { afterConsonant, afterVowel, none };
 
+// Spellings of one pronunciation source of a word, keyed by Latin form and
+// the ezafe it takes.
+using Tspellings = std::map<std::pair<std::string, Tezafe>, double>;
+
+// Adds the spellings of one pronunciation at weight; with elidedEzafeShare,
+// also its ezafe form with the last short vowel dropped (nazar: nazre), at
+// that share of the spellings' ezafe share.
 void addSpellings(Tspellings& spellings, const std::u16string& word, const std::string& phonemes,
-                  double weight) {
+                  double weight, const TspellingHabits& habits, double elidedEzafeShare) {
     if (phonemes.empty()) {
         return;
     }
-    const bool vowelFinal = isVowelPhoneme(phonemes.back());
+    const Tezafe ezafe =
+        isVowelPhoneme(phonemes.back()) ? Tezafe::afterVowel : Tezafe::afterConsonant;
     for (const auto& [latin, share] :
-         latinSpellingsOfPhonemes(withWrittenGlottalStops(word, phonemes))) {
-        spellings[{latin, vowelFinal}] += share * weight;
+         latinSpellingsOfPhonemes(withWrittenGlottalStops(word, phonemes), habits)) {
+        spellings[{latin, ezafe}] += share * weight;
+    }
+    if (elidedEzafeShare <= 0) {
+        return;
+    }
+    if (const auto elided = withElidedLastVowel(phonemes, "e")) {
+        for (const auto& [latin, share] : latinSpellingsOfPhonemes(*elided, habits)) {
+            spellings[{latin, Tezafe::none}] += share * weight * elidedEzafeShare;
+        }
     }
 }
 
@@ -106,6 +123,7 @@ struct Trow {
     double score;
     std::string latin;
     std::u16string persian;
+    bool named; // a name or a word in -i
 };
 
 } // namespace
@@ -143,6 +161,18 @@ bool TbuilderSettings::set(std::string_view assignment) {
         {"signMinimumScore", &signMinimumScore},
         {"apostropheLineWeight", &apostropheLineWeight},
         {"leastCandidateScore", &leastCandidateScore},
+        {"nisbaShare", &nisbaShare},
+        {"spokenPluralShare", &spokenPluralShare},
+        {"attestedComposedWeight", &attestedComposedWeight},
+        {"elisionShare", &elisionShare},
+        {"namePrior", &namePrior},
+        {"doubledSBetweenVowels", &habits.doubledSBetweenVowels},
+        {"doubledS", &habits.doubledS},
+        {"doubledConsonant", &habits.doubledConsonant},
+        {"gForQ", &habits.gForQ},
+        {"jForZh", &habits.jForZh},
+        {"eForGlottalBeforeI", &habits.eForGlottalBeforeI},
+        {"eForYBeforeI", &habits.eForYBeforeI},
     };
     for (const auto& [fieldName, field] : fields) {
         if (fieldName == name) {
@@ -154,13 +184,28 @@ bool TbuilderSettings::set(std::string_view assignment) {
         maximumLines = static_cast<std::size_t>(value);
         return true;
     }
+    if (name == "nameLines" && value >= 0) {
+        nameLines = static_cast<std::size_t>(value);
+        return true;
+    }
     return false;
 }
 
-Tlexicon readLexicon(const std::filesystem::path& folder) {
+Tlexicon readLexicon(const std::filesystem::path& folder,
+                     const std::filesystem::path& namesFolder) {
     Tlexicon lexicon;
     lexicon.spokenCounts = readFrequencyList(folder / "FrequencyWords_2018_fa_50k.txt");
-    lexicon.writtenCounts = readWordsWithTags(folder / "hazm_words.dat");
+    lexicon.writtenCounts = readWordsWithTags(folder / "hazm_words.dat", &lexicon.nouns,
+                                              &lexicon.adjectives, &lexicon.uncounted);
+    if (!namesFolder.empty()) {
+        // Given names written in two words are one name (امیرعلی); a place
+        // of two words (آذربایجان شرقی) is left out.
+        lexicon.names = readPhpStringArrays(namesFolder / "Person.php",
+                                            {"firstNameMale", "firstNameFemale", "lastName"}, true);
+        for (auto& place : readPhpStringArrays(namesFolder / "Address.php", {"cityName"}, false)) {
+            lexicon.names.push_back(std::move(place));
+        }
+    }
     lexicon.verbs = readVerbs(folder / "hazm_verbs.dat");
     lexicon.ipaDictionary = readIpaDictionary(folder / "ipa-dict_fa.txt");
     lexicon.wikipron = readWikipron(folder / "wikipron_fas_arab_narrow.tsv");
@@ -196,6 +241,10 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
     for (const auto& [word, ipas] : lexicon.ipaDictionary) vocabularySet.insert(word);
     for (const auto& [word, ipas] : lexicon.wikipron) vocabularySet.insert(word);
     for (const auto& [word, sounds] : verbForms.pronunciations) vocabularySet.insert(word);
+    if (settings.namePrior > 0) {
+        for (const auto& name : lexicon.names)
+            vocabularySet.insert(name);
+    }
     std::vector<std::u16string> words(vocabularySet.begin(), vocabularySet.end());
     std::sort(words.begin(), words.end());
     pronouncer.pronounce(words);
@@ -208,6 +257,17 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
     };
     const double spokenTotal = total(lexicon.spokenCounts);
     const double writtenTotal = total(lexicon.writtenCounts);
+    // A name that no list has gets namePrior.
+    const std::unordered_set<std::u16string> names(lexicon.names.begin(), lexicon.names.end());
+    auto listPriorOf = [&](const std::u16string& word) {
+        if (const auto it = lexicon.spokenCounts.find(word); it != lexicon.spokenCounts.end()) {
+            return it->second / spokenTotal;
+        }
+        if (const auto it = lexicon.writtenCounts.find(word); it != lexicon.writtenCounts.end()) {
+            return settings.writtenOnlyWeight * it->second / writtenTotal;
+        }
+        return names.contains(word) ? settings.namePrior : 0.;
+    };
     std::vector<double> verbFrequency(lexicon.verbs.size(), 0.);
     for (const auto& [form, verb] : verbForms.verbOfForm) {
         if (const auto it = lexicon.spokenCounts.find(form); it != lexicon.spokenCounts.end()) {
@@ -216,46 +276,119 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
     }
 
     // Pronunciations composed from stems or bases and affixes: the verb
-    // forms, and the frequent words with a clitic. A clitic form no list has
-    // joins the vocabulary with a share of its base's prior.
+    // forms, the frequent words with a clitic, and the -i and -aa forms. A
+    // form no list has joins the vocabulary with a share of its base's prior.
     std::unordered_map<std::u16string, std::map<std::string, double>> composed =
         verbForms.pronunciations;
     std::unordered_map<std::u16string, double> cliticPrior;
-    for (const auto& [base, count] : lexicon.spokenCounts) {
-        if (count < settings.cliticBaseMinimumCount) {
-            continue;
+    // The least prior of an -i or -aa form that a list has: what its base gives.
+    std::unordered_map<std::u16string, double> derivedPrior;
+    // The names, their -i forms and the -i forms that the written list holds
+    // without a count, which have places of their own in the file.
+    std::unordered_set<std::u16string> namesAndNisbas(lexicon.names.begin(), lexicon.names.end());
+    // So do the nouns and adjectives in -i after a vowel (طباطبایی, رضایی).
+    for (const auto* tagged : {&lexicon.nouns, &lexicon.adjectives}) {
+        for (const auto& word : *tagged) {
+            if (word.ends_with(u"ایی") || word.ends_with(u"ویی") || word.ends_with(u"ئی")) {
+                namesAndNisbas.insert(word);
+            }
         }
+    }
+    const auto attested = [&](const std::u16string& word) {
+        return lexicon.spokenCounts.contains(word) || lexicon.writtenCounts.contains(word);
+    };
+    const auto phonemesOfBase = [&](const std::u16string& base) {
         std::optional<std::string> phonemes;
         if (const auto it = lexicon.ipaDictionary.find(base); it != lexicon.ipaDictionary.end()) {
             phonemes = phonemesFromIpa(it->second.front(), false);
         }
-        if (!phonemes) {
-            phonemes = phonemesOf(base);
+        return phonemes ? phonemes : phonemesOf(base);
+    };
+    const auto addComposed = [&](const std::string& basePhonemes, const std::u16string& form,
+                                 const TcliticForm& derived, double basePrior,
+                                 bool atLeastBasePrior) {
+        double weight = 1.0;
+        if (attested(form)) {
+            // Its own pronunciations first for a clitic form; an -i or -aa
+            // form, which espeak-ng often misreads, gets the composed one too.
+            if (!atLeastBasePrior || settings.attestedComposedWeight <= 0) {
+                return;
+            }
+            double& prior = derivedPrior[form];
+            prior =
+                std::max(prior, settings.unattestedCliticFormWeight * derived.share * basePrior);
+            weight = settings.attestedComposedWeight;
+        } else {
+            cliticPrior[form] += derived.share * basePrior;
+            vocabularySet.insert(form);
         }
+        auto& pronunciations = composed[form];
+        double& full = pronunciations[derived.phonemes];
+        full = std::max(full, weight);
+        if (settings.elisionShare > 0) {
+            const auto ending = std::string_view(derived.phonemes).substr(basePhonemes.size());
+            if (const auto elided = withElidedLastVowel(basePhonemes, ending)) {
+                double& short_ = pronunciations[*elided];
+                short_ = std::max(short_, weight * settings.elisionShare);
+            }
+        }
+    };
+    for (const auto& [base, count] : lexicon.spokenCounts) {
+        if (count < settings.cliticBaseMinimumCount) {
+            continue;
+        }
+        const auto phonemes = phonemesOfBase(base);
         if (!phonemes) {
             continue;
         }
         for (const auto& [form, clitic] : cliticForms(base, *phonemes)) {
-            if (lexicon.spokenCounts.contains(form) || lexicon.writtenCounts.contains(form)) {
-                continue; // its own pronunciations are the better ones
+            addComposed(*phonemes, form, clitic, count / spokenTotal, false);
+        }
+    }
+    if (settings.nisbaShare > 0 || settings.spokenPluralShare > 0) {
+        std::vector<std::u16string> bases(lexicon.nouns.begin(), lexicon.nouns.end());
+        bases.insert(bases.end(), lexicon.adjectives.begin(), lexicon.adjectives.end());
+        if (settings.namePrior > 0) {
+            bases.insert(bases.end(), lexicon.names.begin(), lexicon.names.end());
+        }
+        std::sort(bases.begin(), bases.end());
+        bases.erase(std::unique(bases.begin(), bases.end()), bases.end());
+        for (const auto& base : bases) {
+            const auto phonemes = phonemesOfBase(base);
+            if (!phonemes) {
+                continue;
             }
-            double& weight = composed[form][clitic.phonemes];
-            weight = std::max(weight, 1.0);
-            cliticPrior[form] += clitic.share * count / spokenTotal;
-            vocabularySet.insert(form);
+            const double prior = listPriorOf(base);
+            if (auto nisba = nisbaForm(base, *phonemes); nisba && settings.nisbaShare > 0) {
+                nisba->second.share = settings.nisbaShare;
+                // One of a name, or one that the written list knows without a
+                // count, is a surname or adjective as likely as a name.
+                if (names.contains(base) || lexicon.uncounted.contains(nisba->first)) {
+                    double& least = derivedPrior[nisba->first];
+                    least = std::max(least, settings.namePrior);
+                    namesAndNisbas.insert(nisba->first);
+                }
+                addComposed(*phonemes, nisba->first, nisba->second, prior, true);
+            }
+            if (auto plural = spokenPluralForm(base, *phonemes);
+                plural && settings.spokenPluralShare > 0 && lexicon.nouns.contains(base)) {
+                plural->second.share = settings.spokenPluralShare;
+                addComposed(*phonemes, plural->first, plural->second, prior, true);
+            }
         }
     }
     words.assign(vocabularySet.begin(), vocabularySet.end());
     std::sort(words.begin(), words.end());
 
     auto priorOf = [&](const std::u16string& word) {
-        if (const auto it = lexicon.spokenCounts.find(word); it != lexicon.spokenCounts.end()) {
-            return it->second / spokenTotal;
+        double least = listPriorOf(word);
+        if (const auto it = derivedPrior.find(word); it != derivedPrior.end()) {
+            least = std::max(least, it->second);
         }
-        if (const auto it = lexicon.writtenCounts.find(word); it != lexicon.writtenCounts.end()) {
-            return settings.writtenOnlyWeight * it->second / writtenTotal;
+        if (attested(word)) {
+            return least;
         }
-        double prior = settings.unattestedWordPrior;
+        double prior = std::max(least, settings.unattestedWordPrior);
         if (const auto it = verbForms.verbOfForm.find(word); it != verbForms.verbOfForm.end()) {
             prior += settings.unattestedVerbFormWeight * verbFrequency[it->second] / spokenTotal;
         }
@@ -273,6 +406,16 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
     TcandidateTable candidates;
     for (std::uint32_t w = 0; w < words.size(); ++w) {
         const auto& word = words[w];
+        // A letter alone is pronounced by its name ("te", "alef"), which is no
+        // spelling of it; only the conjunction و is a word of one letter, and
+        // it takes no ezafe.
+        if (word.size() == 1 && word != conjunctionVav) {
+            continue;
+        }
+        const bool takesEzafe = word.size() > 1;
+        // The ezafe after a dropped last vowel, for the words of the lists.
+        const double elidedEzafeShare =
+            takesEzafe && attested(word) ? settings.ezafeShare * settings.elisionShare : 0;
         std::vector<std::pair<double, Tspellings>> sources;
         auto addLexiconSource = [&](const Tpronunciations& lexiconPronunciations, double weight) {
             const auto it = lexiconPronunciations.find(word);
@@ -285,7 +428,8 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
             }
             Tspellings spellings;
             for (const auto& phonemes : all) {
-                addSpellings(spellings, word, phonemes, 1.0 / static_cast<double>(all.size()));
+                addSpellings(spellings, word, phonemes, 1.0 / static_cast<double>(all.size()),
+                             settings.habits, elidedEzafeShare);
             }
             sources.emplace_back(weight, std::move(spellings));
         };
@@ -311,7 +455,8 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
             if (!all.empty()) {
                 Tspellings spellings;
                 for (const auto& phonemes : all) {
-                    addSpellings(spellings, word, phonemes, 1.0 / static_cast<double>(all.size()));
+                    addSpellings(spellings, word, phonemes, 1.0 / static_cast<double>(all.size()),
+                                 settings.habits, elidedEzafeShare);
                 }
                 sources.emplace_back(settings.espeakWeight, std::move(spellings));
             }
@@ -321,7 +466,7 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
             for (const auto& [phonemes, weight] : it->second) sum += weight;
             Tspellings spellings;
             for (const auto& [phonemes, weight] : it->second) {
-                addSpellings(spellings, word, phonemes, weight / sum);
+                addSpellings(spellings, word, phonemes, weight / sum, settings.habits, 0);
             }
             sources.emplace_back(settings.verbMorphologyWeight, std::move(spellings));
         }
@@ -334,7 +479,7 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
         for (const auto& [weight, spellings] : sources) {
             const double factor = priors[w] * weight / weightSum;
             for (const auto& [key, share] : spellings) {
-                const auto& [latin, vowelFinal] = key;
+                const auto& [latin, ezafe] = key;
                 if (!isLookupForm(latin)) {
                     continue;
                 }
@@ -346,7 +491,10 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
                 };
                 const double score = factor * share;
                 add(latin, score);
-                if (vowelFinal) {
+                if (!takesEzafe || ezafe == Tezafe::none) {
+                    continue;
+                }
+                if (ezafe == Tezafe::afterVowel) {
                     add(latin + "ye", score * settings.ezafeShare);
                 } else {
                     add(latin + "e", score * settings.ezafeShare);
@@ -391,11 +539,11 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
             std::any_of(persian.begin(), persian.end(), isGlottalLetter);
         const double rank =
             apostropheForGlottalLetter ? best->score * settings.apostropheLineWeight : best->score;
-        rows.push_back({rank, latin, persian});
+        rows.push_back({rank, latin, persian, namesAndNisbas.contains(persian)});
         if (best->score > settings.signMinimumScore) {
             const double score = rank * settings.signShare;
-            rows.push_back({score, latin + "?", persian + u"\u061F"});
-            rows.push_back({score, latin + ",", persian + u"\u060C"});
+            rows.push_back({score, latin + "?", persian + u"\u061F", false});
+            rows.push_back({score, latin + ",", persian + u"\u060C", false});
         }
     }
     std::sort(rows.begin(), rows.end(), [](const Trow& a, const Trow& b) {
@@ -404,21 +552,31 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
     });
 
     result.entries.push_back({std::string(ezafeParticle), std::u16string(kasra), 1.});
-    for (auto& row : rows) {
-        if (result.entries.size() >= settings.maximumLines) {
-            break;
-        }
+    // Lines by rank; the last nameLines places go to the names and words in
+    // -i that rank too low (surnames and place adjectives are rare in both
+    // frequency lists, not in what people write).
+    const std::size_t rankedLines =
+        settings.maximumLines - std::min(settings.nameLines, settings.maximumLines);
+    auto take = [&](Trow& row) {
         if (row.latin == ezafeParticle) {
-            continue;
+            return;
         }
         // A line that gives what the rules give anyway is left out; the rules'
         // ezafe "eye" -> heh with hamza counts as the same word.
         std::u16string byRules = ruleConversion(row.latin);
         std::erase(byRules, hamzaAbove);
-        if (byRules == row.persian) {
-            continue;
+        if (byRules != row.persian) {
+            result.entries.push_back({std::move(row.latin), std::move(row.persian), row.score});
         }
-        result.entries.push_back({std::move(row.latin), std::move(row.persian), row.score});
+    };
+    std::size_t next = 0;
+    for (; next < rows.size() && result.entries.size() < rankedLines; ++next) {
+        take(rows[next]);
+    }
+    for (; next < rows.size() && result.entries.size() < settings.maximumLines; ++next) {
+        if (rows[next].named) {
+            take(rows[next]);
+        }
     }
     for (const auto& entry : result.entries) {
         result.lowestScore = std::min(result.lowestScore, entry.score);

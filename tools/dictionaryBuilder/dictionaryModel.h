@@ -7,11 +7,13 @@
 // form the Persian word with the highest product of the two.
 
 #include "espeakPronouncer.h"
+#include "latinSpellings.h"
 #include "lexiconSources.h"
 #include "wordListU.h"
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tolvirak::dictionary {
@@ -19,14 +21,21 @@ namespace tolvirak::dictionary {
 struct Tlexicon {
     TwordCounts spokenCounts;  // subtitles: the register people type
     TwordCounts writtenCounts; // written text: for words the spoken list lacks
+    std::unordered_set<std::u16string> nouns;      // tagged so in the written list
+    std::unordered_set<std::u16string> adjectives; // the same
+    std::unordered_set<std::u16string> uncounted;  // in the written list without a count
+    std::vector<std::u16string> names;             // given names, surnames, places
     std::vector<Tverb> verbs;
     Tpronunciations ipaDictionary;
     Tpronunciations wikipron;
     std::vector<std::pair<std::string, std::u16string>> latinPersianPairs;
 };
 
-// Reads the six source files from a lexicon folder (names as in its SOURCES.md).
-Tlexicon readLexicon(const std::filesystem::path& folder);
+// Reads the six source files from a lexicon folder (names as in its SOURCES.md)
+// and the name lists from namesFolder (readNameLists); an empty namesFolder
+// reads no names.
+Tlexicon readLexicon(const std::filesystem::path& folder,
+                     const std::filesystem::path& namesFolder = {});
 
 struct TbuilderSettings {
     // Weights of the pronunciation sources of one word.
@@ -46,6 +55,30 @@ struct TbuilderSettings {
     // and the weight of a clitic form no list has (times its ending's share).
     double cliticBaseMinimumCount = 50;
     double unattestedCliticFormWeight = 0.3;
+    // The -i form of every noun, adjective and name, and the spoken plural
+    // -aa of every noun: their share of the base's prior (times
+    // unattestedCliticFormWeight) when no list has them (0: none). An -i
+    // form of a name, or one the written list holds without a count, has at
+    // least namePrior.
+    double nisbaShare = 0.5;
+    double spokenPluralShare = 0.02;
+    // Weight of the composed pronunciation of an -i or -aa form that a list
+    // has, beside its own; it then also has at least the prior it would have
+    // from its base (0: its own pronunciations and prior only).
+    double attestedComposedWeight = 0.5;
+    // Share of a pronunciation with the base's last short vowel dropped
+    // before a vowel-initial ending or the ezafe (nazre), of the full one.
+    double elisionShare = 0.1;
+    // Prior of a name that no frequency list has (0: no names).
+    double namePrior = 2e-7;
+    // Spelling habits (latinSpellings.h).
+    TspellingHabits habits{.doubledSBetweenVowels = 0.3,
+                           .doubledS = 0.1,
+                           .doubledConsonant = 0.01,
+                           .gForQ = 0.05,
+                           .jForZh = 0.1,
+                           .eForGlottalBeforeI = 0.3,
+                           .eForYBeforeI = 0.15};
     // Lines for a word followed by "?" or ",": their share of the word's score,
     // and the least score of a word that gets them.
     double signShare = 0.02;
@@ -59,7 +92,9 @@ struct TbuilderSettings {
     // score that makes a line (the builder prints it), this only saves memory.
     double leastCandidateScore = 1e-9;
     // Most lines in combined.txt (the engine loads it whole at start-up).
-    std::size_t maximumLines = 200000;
+    std::size_t maximumLines = 204000;
+    // Of those, the places kept for names and words in -i that rank lower.
+    std::size_t nameLines = 10000;
 
     // Sets a setting by its name here ("ezafeShare=0.05"); false for an
     // unknown name or a value that is not a number.

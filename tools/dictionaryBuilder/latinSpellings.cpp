@@ -38,8 +38,20 @@ std::string consonantLetters(char phoneme) {
     }
 }
 
+// The options with a share taken from each for one more spelling.
+Toptions withHabit(Toptions usual, std::string habit, double share) {
+    if (share <= 0) {
+        return usual;
+    }
+    for (auto& option : usual) {
+        option.weight *= 1 - share;
+    }
+    usual.push_back({std::move(habit), share});
+    return usual;
+}
+
 // The spellings of the single phoneme at k, in its context.
-Toptions options(std::string_view p, std::size_t k) {
+Toptions options(std::string_view p, std::size_t k, const TspellingHabits& habits) {
     const std::size_t n = p.size();
     const char t = p[k];
     const bool first = k == 0;
@@ -68,13 +80,16 @@ Toptions options(std::string_view p, std::size_t k) {
     case 'u': return {{"oo", .5}, {"u", .3}, {"ou", .15}, {"o", .05}};
     case 'o': return {{"o", .93}, {"ou", .04}, {"u", .03}};
     case 'x': return {{"kh", .97}, {"x", .03}};
-    case 'q': return {{"gh", .9}, {"q", .1}};
+    case 'q': return withHabit({{"gh", .9}, {"q", .1}}, "g", habits.gForQ);
+    case 'Z': return withHabit({{"zh", 1.}}, "j", habits.jForZh);
     case '?':
         if (first) {
             return {{"", 1.}};
         }
         if (previousIsVowel) {
-            return {{"", .6}, {"'", apostropheAfterVowel}, {vowelLetter(previous), .25}};
+            Toptions usual{{"", .6}, {"'", apostropheAfterVowel}, {vowelLetter(previous), .25}};
+            return next == 'i' ? withHabit(std::move(usual), "e", habits.eForGlottalBeforeI)
+                               : usual;
         }
         return {{"", 1 - apostropheAfterConsonant}, {"'", apostropheAfterConsonant}};
     case writtenGlottalStop:
@@ -88,7 +103,7 @@ Toptions options(std::string_view p, std::size_t k) {
         break;
     case 'y':
         if (previousIsVowel && next == 'i') {
-            return {{"y", .8}, {"", .2}}; // paayin, paain
+            return withHabit({{"y", .8}, {"", .2}}, "e", habits.eForYBeforeI); // paayin, paain
         }
         if (previous != 0 && !previousIsVowel && nextIsVowel) {
             return {{"y", .85}, {"i", .15}};
@@ -97,13 +112,25 @@ Toptions options(std::string_view p, std::size_t k) {
     default:
         break;
     }
+    // A single consonant inside the word, written double now and then; an
+    // s between vowels (or before a glottal stop) most often, so that it is
+    // not read as z (nasser, massoud).
+    if (!first && !last && previous != t && next != t &&
+        std::string_view("bdfgklmnprstz").find(t) != std::string_view::npos) {
+        const bool sBetweenVowels = t == 's' && previousIsVowel && (nextIsVowel || next == '?');
+        return withHabit({{std::string(1, t), 1.}}, std::string(2, t),
+                         sBetweenVowels ? habits.doubledSBetweenVowels
+                         : t == 's'     ? habits.doubledS
+                                        : habits.doubledConsonant);
+    }
     return {{consonantLetters(t), 1.}};
 }
 
 // The spellings of the phonemes from k on that one step covers, and how many
 // phonemes that is: diphthongs, doubled consonants and vowel meetings are
 // spelled as a whole.
-std::pair<Toptions, std::size_t> step(std::string_view p, std::size_t k) {
+std::pair<Toptions, std::size_t> step(std::string_view p, std::size_t k,
+                                      const TspellingHabits& habits) {
     const std::size_t n = p.size();
     const char t = p[k];
     auto at = [&](std::size_t i) { return i < n ? p[i] : char(0); };
@@ -116,10 +143,10 @@ std::pair<Toptions, std::size_t> step(std::string_view p, std::size_t k) {
     }
     if (!isVowelPhoneme(t) && at(k + 1) == t) {
         Toptions doubled;
-        for (const auto& [s, w] : options(p, k)) {
+        for (const auto& [s, w] : options(p, k, habits)) {
             doubled.push_back({s + s, w * .4});
         }
-        for (const auto& [s, w] : options(p, k)) {
+        for (const auto& [s, w] : options(p, k, habits)) {
             doubled.push_back({s, w * .6});
         }
         return {doubled, 2};
@@ -127,15 +154,17 @@ std::pair<Toptions, std::size_t> step(std::string_view p, std::size_t k) {
     if (t == 'i' && at(k + 1) == 'y' && vowelAt(k + 2)) {
         return {{{"iy", .6}, {"i", .4}}, 2};
     }
-    Toptions own = options(p, k);
+    Toptions own = options(p, k, habits);
     if (isVowelPhoneme(t) && t != 'i' && at(k + 1) == 'i') {
-        const auto [after, advance] = step(p, k + 1);
+        const auto [after, advance] = step(p, k + 1, habits);
+        // Before a final i, an e between the vowels is a habit (rezaei, jooei).
+        const double e = k + 2 == n ? habits.eForYBeforeI : 0.;
         Toptions joined;
         for (const auto& [s, w] : own) {
             for (const auto& [s2, w2] : after) {
-                joined.push_back({s + s2, w * w2 * .55});
-                joined.push_back({s + "y" + s2, w * w2 * .3});
-                joined.push_back({s + "e" + s2, w * w2 * .15});
+                joined.push_back({s + s2, w * w2 * .55 * (1 - e)});
+                joined.push_back({s + "y" + s2, w * w2 * .3 * (1 - e)});
+                joined.push_back({s + "e" + s2, w * w2 * (.15 * (1 - e) + e)});
             }
         }
         return {joined, 1 + advance};
@@ -143,12 +172,13 @@ std::pair<Toptions, std::size_t> step(std::string_view p, std::size_t k) {
     return {own, 1};
 }
 
-std::vector<TweightedSpelling> spellingsInBeam(std::string_view phonemes, std::size_t beamWidth,
+std::vector<TweightedSpelling> spellingsInBeam(std::string_view phonemes,
+                                               const TspellingHabits& habits, std::size_t beamWidth,
                                                double floor) {
     std::vector<TweightedSpelling> states{{"", 1.}};
     std::size_t k = 0;
     while (k < phonemes.size()) {
-        const auto [choices, advance] = step(phonemes, k);
+        const auto [choices, advance] = step(phonemes, k, habits);
         k += advance;
         std::vector<TweightedSpelling> next;
         std::unordered_map<std::string, std::size_t> indexOf;
@@ -178,15 +208,16 @@ std::vector<TweightedSpelling> spellingsInBeam(std::string_view phonemes, std::s
 } // namespace
 
 std::vector<TweightedSpelling> latinSpellingsOfPhonemes(std::string_view phonemes,
+                                                        const TspellingHabits& habits,
                                                         std::size_t beamWidth, double floor) {
     if (phonemes.find(writtenGlottalStop) == std::string_view::npos) {
-        return spellingsInBeam(phonemes, beamWidth, floor);
+        return spellingsInBeam(phonemes, habits, beamWidth, floor);
     }
     // The spellings without the apostrophes stay what they are without the marks.
     std::string sounded(phonemes);
     std::erase(sounded, writtenGlottalStop);
-    auto result = spellingsInBeam(sounded, beamWidth, floor);
-    for (auto& spelling : spellingsInBeam(phonemes, beamWidth, floor)) {
+    auto result = spellingsInBeam(sounded, habits, beamWidth, floor);
+    for (auto& spelling : spellingsInBeam(phonemes, habits, beamWidth, floor)) {
         result.push_back(std::move(spelling));
     }
     std::stable_sort(result.begin(), result.end(),

@@ -164,7 +164,10 @@ TwordCounts readFrequencyList(const std::filesystem::path& path) {
     return counts;
 }
 
-TwordCounts readWordsWithTags(const std::filesystem::path& path) {
+TwordCounts readWordsWithTags(const std::filesystem::path& path,
+                              std::unordered_set<std::u16string>* nouns,
+                              std::unordered_set<std::u16string>* adjectives,
+                              std::unordered_set<std::u16string>* uncounted) {
     TwordCounts counts;
     const auto lines = readLines(path);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -177,8 +180,21 @@ TwordCounts readWordsWithTags(const std::filesystem::path& path) {
         }
         const double count = parsedCount(path, i + 1, fields[1]);
         const auto word = normalizedPersianWord(decoded(path, i + 1, fields[0]));
-        if (!word.empty() && count > 0) {
-            counts[word] += count;
+        if (!word.empty() && count <= 0 && uncounted) {
+            uncounted->insert(word);
+        }
+        if (word.empty() || count <= 0) {
+            continue;
+        }
+        counts[word] += count;
+        const auto tags =
+            fields.size() > 2 ? split(fields[2], ',') : std::vector<std::string_view>{};
+        for (const auto tag : tags) {
+            if (tag == "N" && nouns) {
+                nouns->insert(word);
+            } else if (tag == "AJ" && adjectives) {
+                adjectives->insert(word);
+            }
         }
     }
     return counts;
@@ -292,6 +308,52 @@ std::vector<std::pair<std::string, std::u16string>> readLatinPersianPairs(
         }
     }
     return pairs;
+}
+
+std::vector<std::u16string> readPhpStringArrays(const std::filesystem::path& path,
+                                                const std::vector<std::string>& arrays,
+                                                bool joinBlanks) {
+    std::string text;
+    for (const auto& line : readLines(path)) {
+        text += line;
+        text += '\n';
+    }
+    std::vector<std::u16string> result;
+    for (const auto& name : arrays) {
+        const std::string opening = "$" + name + " = [";
+        const auto start = text.find(opening);
+        const auto end = start == std::string::npos ? start : text.find("];", start);
+        if (end == std::string::npos) {
+            throw std::runtime_error(displayPath(path) + ": no array $" + name);
+        }
+        std::size_t at = start + opening.size();
+        while (true) {
+            const auto open = text.find('\'', at);
+            if (open == std::string::npos || open >= end) {
+                break;
+            }
+            const auto close = text.find('\'', open + 1);
+            if (close == std::string::npos || close > end) {
+                throw std::runtime_error(displayPath(path) + ": unclosed string in $" + name);
+            }
+            std::string entry = text.substr(open + 1, close - open - 1);
+            at = close + 1;
+            if (entry.find(' ') != std::string::npos) {
+                if (!joinBlanks) {
+                    continue;
+                }
+                removeAll(entry, " ");
+            }
+            const auto decodedEntry = decodeUtf8(entry);
+            if (!decodedEntry) {
+                throw std::runtime_error(displayPath(path) + ": not valid UTF-8 in $" + name);
+            }
+            if (auto word = normalizedPersianWord(*decodedEntry); !word.empty()) {
+                result.push_back(std::move(word));
+            }
+        }
+    }
+    return result;
 }
 
 } // namespace tolvirak::dictionary

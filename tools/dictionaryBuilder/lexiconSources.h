@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,12 @@ using TwordCounts = std::unordered_map<std::u16string, double>;
 // "word count" lines, most frequent first (FrequencyWords).
 TwordCounts readFrequencyList(const std::filesystem::path& path);
 // "word<TAB>count<TAB>tags" lines; words with a count of 0 are left out (hazm words.dat).
-TwordCounts readWordsWithTags(const std::filesystem::path& path);
+// The words tagged N and AJ go into nouns and adjectives, and those listed
+// with a count of 0 into uncounted, when given.
+TwordCounts readWordsWithTags(const std::filesystem::path& path,
+                              std::unordered_set<std::u16string>* nouns = nullptr,
+                              std::unordered_set<std::u16string>* adjectives = nullptr,
+                              std::unordered_set<std::u16string>* uncounted = nullptr);
 
 struct Tverb {
     std::u16string pastStem;    // may be empty
@@ -47,6 +53,14 @@ Tpronunciations readWikipron(const std::filesystem::path& path);
 // "latin persian" lines; the Latin side lower-cased.
 std::vector<std::pair<std::string, std::u16string>> readLatinPersianPairs(
     const std::filesystem::path& path);
+
+// The quoted strings of the PHP arrays named in a source file ("$name = [
+// 'a', 'b', ...];"), each normalised; an entry of several words (a blank
+// inside) is joined into one when joinBlanks, else left out. Throws
+// std::runtime_error naming the file when an array is missing.
+std::vector<std::u16string> readPhpStringArrays(const std::filesystem::path& path,
+                                                const std::vector<std::string>& arrays,
+                                                bool joinBlanks);
 
 // The lines of a UTF-8 text file without their line ends; throws
 // std::runtime_error naming the file when it cannot be read or is not UTF-8.

@@ -70,4 +70,48 @@ std::unordered_map<std::u16string, TcliticForm> cliticForms(const std::u16string
     return forms;
 }
 
+std::optional<std::pair<std::u16string, TcliticForm>> nisbaForm(const std::u16string& word,
+                                                                const std::string& phonemes) {
+    if (word.size() < 2 || phonemes.empty()) {
+        return std::nullopt;
+    }
+    const char last = phonemes.back();
+    const char16_t lastLetter = word.back();
+    if (!isVowelPhoneme(last)) {
+        return std::pair{word + u"ی", TcliticForm{word, phonemes + "i", 1.}};
+    }
+    if ((last == 'A' || last == 'B' || last == 'u' || last == 'o') &&
+        (lastLetter == u'ا' || lastLetter == u'و')) {
+        return std::pair{word + u"یی", TcliticForm{word, phonemes + "yi", 1.}};
+    }
+    if (last == 'e' && lastLetter == u'ه') {
+        return std::pair{word + u"ای", TcliticForm{word, phonemes + "i", 1.}};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<std::u16string, TcliticForm>>
+spokenPluralForm(const std::u16string& word, const std::string& phonemes) {
+    if (word.size() < 2 || phonemes.empty() || isVowelPhoneme(phonemes.back())) {
+        return std::nullopt;
+    }
+    return std::pair{word + u"ا", TcliticForm{word, phonemes + "A", 1.}};
+}
+
+std::optional<std::string> withElidedLastVowel(const std::string& basePhonemes,
+                                               std::string_view ending) {
+    const std::size_t n = basePhonemes.size();
+    if (n < 3 || ending.empty() || !isVowelPhoneme(ending.front())) {
+        return std::nullopt;
+    }
+    const char vowel = basePhonemes[n - 2];
+    const char before = basePhonemes[n - 3];
+    const char after = basePhonemes[n - 1];
+    if ((vowel != 'a' && vowel != 'e' && vowel != 'o') || isVowelPhoneme(before) ||
+        isVowelPhoneme(after) || before == '?' || after == '?') {
+        return std::nullopt;
+    }
+    return basePhonemes.substr(0, n - 2) + after + std::string(ending);
+}
+
 } // namespace tolvirak::dictionary

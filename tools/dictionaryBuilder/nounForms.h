@@ -6,8 +6,11 @@
 // the ending give. Written joined, as the frequency list writes them.
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace tolvirak::dictionary {
 
@@ -21,5 +24,24 @@ struct TcliticForm {
 // written form; a form reached twice keeps its larger share.
 std::unordered_map<std::u16string, TcliticForm> cliticForms(const std::u16string& word,
                                                             const std::string& phonemes);
+
+// The -i form of a noun, adjective, name or place (the adjective and surname
+// in -i, also the indefinite): ی after a consonant (tehraani, hejaazi,
+// rafi'i), یی after a long a, u or o written with its letter (tabaatabaayi,
+// jooyi), ای after a silent final heh; none after a final i. Its share is 1:
+// the caller gives the share of the base's prior. Written form first.
+std::optional<std::pair<std::u16string, TcliticForm>> nisbaForm(const std::u16string& word,
+                                                                const std::string& phonemes);
+
+// The colloquial plural -aa after a consonant (ketaabaa: کتابا), share 1.
+std::optional<std::pair<std::u16string, TcliticForm>> spokenPluralForm(const std::u16string& word,
+                                                                       const std::string& phonemes);
+
+// The pronunciation of a form whose ending, beginning with a vowel, follows
+// a base ending in a consonant, a short vowel and a consonant, with that
+// vowel dropped as people often write it (nazar + e: nazre); nullopt when the
+// base does not end so.
+std::optional<std::string> withElidedLastVowel(const std::string& basePhonemes,
+                                               std::string_view ending);
 
 } // namespace tolvirak::dictionary
