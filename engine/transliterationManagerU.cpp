@@ -187,7 +187,7 @@ std::u16string TtransliterationManager::farsiFromLatinWord(std::u16string_view l
 }
 
 std::u16string TtransliterationManager::latinFromFarsiWord(std::u16string_view farsi) const {
-    return sessionFarsiToLatinList.Values(farsi);
+    return farsi.empty() ? std::u16string() : sessionFarsiToLatinList.Values(farsi);
 }
 
 bool TtransliterationManager::textContainsLatinLettersOrSigns(std::u16string_view text) {
@@ -206,7 +206,7 @@ bool lineReads(std::u16string_view line, std::u16string_view name, std::u16strin
 void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList(
     std::u16string latin, const std::u16string& newFarsi, std::u16string originalFarsi) {
     if (latin.empty()) {
-        latin = sessionFarsiToLatinList.Values(originalFarsi);
+        latin = latinFromFarsiWord(originalFarsi);
     } else {
         originalFarsi = newFarsi;
     }
@@ -222,6 +222,11 @@ void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList
     } else {
         sessionLatinToFarsiList.Add(latin + equals + newFarsi);
     }
+    // An empty word maps back to nothing: a reverse line with an empty name
+    // would be found for every word whose Latin form is unknown.
+    if (newFarsi.empty()) {
+        return;
+    }
     if (const int line = sessionFarsiToLatinList.IndexOfName(originalFarsi); line >= 0) {
         if (!lineReads(sessionFarsiToLatinList.Strings(line), newFarsi, latin)) {
             sessionFarsiToLatinList.Put(line, newFarsi + equals + latin);
@@ -234,7 +239,7 @@ void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList
 void TtransliterationManager::addOrUpdateWordConversionToUserLatinToFarsiList(
     std::u16string latin, const std::u16string& newFarsi, const std::u16string& originalFarsi) {
     if (latin.empty()) {
-        latin = sessionFarsiToLatinList.Values(originalFarsi);
+        latin = latinFromFarsiWord(originalFarsi);
         if (latin.empty()) {
             return;
         }

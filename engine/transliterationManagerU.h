@@ -49,13 +49,14 @@ public:
     // records the conversion in the session lists.
     std::u16string farsiFromLatinWord(std::u16string_view latin);
     // The Latin word a Persian word was converted from or corrected for while
-    // the engine lives, or the empty string.
+    // the engine lives, or the empty string (always for the empty word).
     std::u16string latinFromFarsiWord(std::u16string_view farsi) const;
     static bool textContainsLatinLettersOrSigns(std::u16string_view text);
 
     // Records latin = newFarsi in the session lists. With an empty latin the
     // Latin form of originalFarsi is looked up, and nothing is recorded when
-    // there is none, or when the pair is not isRecordablePair.
+    // there is none, or when the pair is not isRecordablePair. An empty
+    // newFarsi gets no reverse line.
     void addOrUpdateWordConversionToSessionLatinToFarsiList(std::u16string latin,
                                                             const std::u16string& newFarsi,
                                                             std::u16string originalFarsi);
