@@ -82,12 +82,20 @@ TCorrectionForWord::wordAtSelection(TWordSelection& selection) {
 }
 
 void TCorrectionForWord::writeOverWord(const TwordAtSelection& current,
-                                       const std::u16string& text) {
+                                       const std::u16string& newWord) {
+    auto& range = *current.range;
+    const int trailing = static_cast<int>(current.trailing.size());
     if (!current.leading.empty()) {
-        current.range->setStart(current.range->Start() + static_cast<int>(current.leading.size()));
+        range.setStart(range.Start() + static_cast<int>(current.leading.size()));
     }
-    current.range->Select();
-    current.range->setText(text);
+    if (trailing > 0) {
+        range.setEnd(range.End() - trailing);
+    }
+    range.Select();
+    range.setText(newWord);
+    if (trailing > 0) {
+        range.setEnd(range.End() + trailing);
+    }
 }
 
 bool TCorrectionForWord::textContainsFarsiLetters(std::u16string_view text) {
@@ -203,7 +211,7 @@ void TCorrectionForWord::onAlternativeWordsDropDownChange(const std::u16string& 
         return;
     }
     const auto current = wordAtSelection(*selection);
-    writeOverWord(current, alternativeWord + extraStringAfterSelectedWord);
+    writeOverWord(current, alternativeWord);
     current.range->Select();
     selection->Collapse(wdCollapseEnd);
 }
@@ -219,7 +227,7 @@ void TCorrectionForWord::onLatinEditorChange(TObject*) {
     const auto current = wordAtSelection(*selection);
     current.range->Select();
     const auto& latin = ribbonControl<TadxRibbonEditBox>(latinEditorId).Text();
-    writeOverWord(current, engine().farsiFromLatinWord(latin) + extraStringAfterSelectedWord);
+    writeOverWord(current, engine().farsiFromLatinWord(latin));
     current.range->Select();
     selection->Collapse(wdCollapseEnd);
     selection->setStart(selection->Start() - 1);
@@ -264,7 +272,7 @@ void TCorrectionForWord::editWordLetters() {
     const std::u16string result = form->launchLetterEditor(
         current.word, engine().latinFromFarsiWord(current.word), before, after, engine());
     if (!result.empty()) {
-        writeOverWord(current, result + current.trailing);
+        writeOverWord(current, result);
     }
     word->Select();
     selection->Collapse(wdCollapseEnd);

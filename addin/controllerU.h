@@ -60,9 +60,10 @@ private:
     // The selection's range widened to whole words, its trimmed text and
     // what stands in front of and behind that text in the range.
     static TwordAtSelection wordAtSelection(TWordSelection& selection);
-    // Selects the word and what follows it and writes text over them; what
-    // stands in front of the word stays. The range then covers the text.
-    static void writeOverWord(const TwordAtSelection& current, const std::u16string& text);
+    // Selects the word alone and writes newWord over it; what stands in front
+    // of it and behind it stays. The range then covers the new word and what
+    // follows it.
+    static void writeOverWord(const TwordAtSelection& current, const std::u16string& newWord);
     static bool textContainsFarsiLetters(std::u16string_view text);
     // Word's selection; null while Word is not connected or has none.
     std::shared_ptr<TWordSelection> wordSelection() const;
@@ -85,7 +86,7 @@ private:
     std::u16string letterEditButtonId;
     bool updatingDropDownItemsInProgress = false;
     bool updatingLatinBoxTextInProgress = false;
-    std::u16string extraStringAfterSelectedWord;
+    std::u16string extraStringAfterSelectedWord; // kept in the document, never rewritten
     std::u16string originalFarsiWordToBeCorrected;
     TadxCommandBar* commandBar;
     std::minstd_rand itemIdSource;

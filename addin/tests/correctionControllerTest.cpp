@@ -276,6 +276,57 @@ TEST_F(CorrectionController, ReplacementsKeepTheBlanksInFrontOfTheWord) {
     }
 }
 
+// A word selected with its paragraph mark (a triple click): each road
+// writes the word alone, so the paragraphs keep their number and direction,
+// and the caret ends behind the mark (before it after a Latin change).
+TEST_F(CorrectionController, ReplacementsKeepTheParagraphMarkBehindTheWord) {
+    const struct {
+        const char* road;
+        std::function<void()> replace;
+        std::u16string word;
+        int caretBeforeEnd;
+    } roads[] = {
+        {"pick", [this] { EXPECT_TRUE(dropDown.userPicks(1)); }, salamSad, 0},
+        {"Latin change", [this] { EXPECT_TRUE(latinEdit.userEntersText(u"donya")); }, donya, 1},
+        {"letter editor",
+         [this] {
+             toolkit.addModalUser(TscriptedUser()
+                                      .type("latinWordEdit", u"donya")
+                                      .click("Button3")
+                                      .click("okButton"));
+             correction->editWordLetters();
+         },
+         donya, 0},
+    };
+    const struct {
+        const char* what;
+        std::u16string before;
+        std::u16string after;
+        int wordStart;
+    } documents[] = {
+        {"left-to-right paragraph first", u"hello\r", u"\rbye", 6},
+        {"right-to-left paragraph first", u"", u"\rhello", 0},
+    };
+    for (const auto& road : roads) {
+        for (const auto& document : documents) {
+            SCOPED_TRACE(std::string(road.road) + ", " + document.what);
+            testEngine.engine().farsiFromLatinWord(u"salam");
+            word->newDocument(document.before + salam + document.after);
+            const int wordStart = document.wordStart;
+            word->activeDocument().setParagraphRightToLeft(wordStart, true);
+            word->userSelect(wordStart, wordStart + 5); // the word and its mark
+            loop.advance(600);
+            ASSERT_EQ(dropDown.Items()[0].Caption, salam);
+            road.replace();
+            EXPECT_EQ(text(), document.before + road.word + document.after + u"\r");
+            EXPECT_TRUE(word->activeDocument().paragraphIsRightToLeft(wordStart));
+            EXPECT_FALSE(word->activeDocument().paragraphIsRightToLeft(wordStart + 5));
+            EXPECT_EQ(word->Selection()->Start(), wordStart + 5 - road.caretBeforeEnd);
+            EXPECT_EQ(word->Selection()->End(), wordStart + 5 - road.caretBeforeEnd);
+        }
+    }
+}
+
 // A refresh that fails halfway leaves no guard set: picks work afterwards.
 TEST_F(CorrectionController, FailedRefreshClearsTheGuards) {
     testEngine.engine().farsiFromLatinWord(u"salam");
