@@ -220,13 +220,16 @@ void TCorrectionForWord::onLatinEditorChange(TObject*) {
     if (updatingLatinBoxTextInProgress) {
         return;
     }
+    const std::u16string latin = ribbonControl<TadxRibbonEditBox>(latinEditorId).Text();
+    if (std::all_of(latin.begin(), latin.end(), isTrimmed)) {
+        return; // an emptied box is no word to convert
+    }
     const auto selection = wordSelection();
     if (!selection) {
         return;
     }
     const auto current = wordAtSelection(*selection);
     current.range->Select();
-    const auto& latin = ribbonControl<TadxRibbonEditBox>(latinEditorId).Text();
     writeOverWord(current, engine().farsiFromLatinWord(latin));
     current.range->Select();
     selection->Collapse(wdCollapseEnd);

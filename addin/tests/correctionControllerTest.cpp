@@ -327,6 +327,21 @@ TEST_F(CorrectionController, ReplacementsKeepTheParagraphMarkBehindTheWord) {
     }
 }
 
+// An emptied edit box, or one of blanks, converts nothing and shows no error,
+// also for a word at the document's start.
+TEST_F(CorrectionController, EmptyOrBlankLatinTextChangesNothing) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    showDocument(salam + u" " + donya);
+    for (const std::u16string latin : {u"", u" ", u" \t "}) {
+        SCOPED_TRACE(encodeUtf8(latin));
+        EXPECT_TRUE(latinEdit.userEntersText(latin));
+        EXPECT_EQ(text(), salam + u" " + donya + u"\r");
+        EXPECT_EQ(word->Selection()->Start(), 1);
+        EXPECT_TRUE(module.shownErrorBoxes().empty());
+    }
+    EXPECT_EQ(testEngine.engine().sessionLatinToFarsiList.Count(), 1);
+}
+
 // A refresh that fails halfway leaves no guard set: picks work afterwards.
 TEST_F(CorrectionController, FailedRefreshClearsTheGuards) {
     testEngine.engine().farsiFromLatinWord(u"salam");
