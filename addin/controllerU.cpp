@@ -8,6 +8,7 @@
 #include "updateAvailableDialogPersianU.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -124,6 +125,10 @@ void TCorrectionForWord::onSelectionTimer(TObject*) {
     if (timePassedFromLastSelectionChange <= 500 || !addinModule.WordApp()) {
         return;
     }
+    showWordAtSelection();
+}
+
+void TCorrectionForWord::showWordAtSelection() {
     auto& dropDown = ribbonControl<TadxRibbonDropDown>(dropDownId);
     auto& latinEditor = ribbonControl<TadxRibbonEditBox>(latinEditorId);
     auto& latinEditorButton = ribbonControl<TadxRibbonControl>(latinEditorButtonId);
@@ -146,6 +151,7 @@ void TCorrectionForWord::refresh(TadxRibbonDropDown& dropDown, TadxRibbonEditBox
     }
     const auto current = wordAtSelection(*selection);
     if (!textContainsFarsiLetters(current.word)) {
+        wordShown.clear();
         dropDown.Items().Item(dropDown.SelectedItemIndex()).Caption.clear();
         dropDown.setEnabled(false);
         {
@@ -158,6 +164,7 @@ void TCorrectionForWord::refresh(TadxRibbonDropDown& dropDown, TadxRibbonEditBox
         return; // the timer keeps polling
     }
     letterEditButton.setEnabled(true);
+    wordShown = current.word;
     originalFarsiWordToBeCorrected = current.word;
     extraStringAfterSelectedWord = current.trailing;
     if (current.word != dropDown.Items()[0].Caption) {
@@ -200,20 +207,33 @@ void TCorrectionForWord::onAlternativeWordsDropDownChange(const std::u16string& 
     if (updatingDropDownItemsInProgress) {
         return;
     }
+    const auto selection = wordSelection();
+    const auto shown = selection ? shownWordAtSelection(*selection) : std::nullopt;
+    if (!shown) {
+        return;
+    }
+    const auto& current = *shown;
     // The user list first: the session call then moves the replaced word's
     // reverse line to the new word.
     engine().addOrUpdateWordConversionToUserLatinToFarsiList(u"", alternativeWord,
                                                              originalFarsiWordToBeCorrected);
     engine().addOrUpdateWordConversionToSessionLatinToFarsiList(u"", alternativeWord,
                                                                 originalFarsiWordToBeCorrected);
-    const auto selection = wordSelection();
-    if (!selection) {
-        return;
-    }
-    const auto current = wordAtSelection(*selection);
     writeOverWord(current, alternativeWord);
     current.range->Select();
     selection->Collapse(wdCollapseEnd);
+}
+
+std::optional<TCorrectionForWord::TwordAtSelection>
+TCorrectionForWord::shownWordAtSelection(TWordSelection& selection) {
+    auto current = wordAtSelection(selection);
+    if (!wordShown.empty() && current.word == wordShown) {
+        return current;
+    }
+    // The selection has moved since the controls were filled, or they were
+    // left from an earlier word: they catch up, and nothing is written.
+    showWordAtSelection();
+    return std::nullopt;
 }
 
 void TCorrectionForWord::onLatinEditorChange(TObject*) {
@@ -225,10 +245,11 @@ void TCorrectionForWord::onLatinEditorChange(TObject*) {
         return; // an emptied box is no word to convert
     }
     const auto selection = wordSelection();
-    if (!selection) {
+    const auto shown = selection ? shownWordAtSelection(*selection) : std::nullopt;
+    if (!shown) {
         return;
     }
-    const auto current = wordAtSelection(*selection);
+    const auto& current = *shown;
     current.range->Select();
     writeOverWord(current, engine().farsiFromLatinWord(latin));
     current.range->Select();

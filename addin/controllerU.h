@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -64,6 +65,11 @@ private:
     // of it and behind it stays. The range then covers the new word and what
     // follows it.
     static void writeOverWord(const TwordAtSelection& current, const std::u16string& newWord);
+    // The word at the selection when it is the one the controls show;
+    // otherwise the controls are refreshed for it and nothing is returned.
+    std::optional<TwordAtSelection> shownWordAtSelection(TWordSelection& selection);
+    // The refresh, its failures dropped (the timer then stops).
+    void showWordAtSelection();
     static bool textContainsFarsiLetters(std::u16string_view text);
     // Word's selection; null while Word is not connected or has none.
     std::shared_ptr<TWordSelection> wordSelection() const;
@@ -89,6 +95,9 @@ private:
     std::u16string extraStringAfterSelectedWord; // kept in the document, never rewritten
     std::u16string originalFarsiWordToBeCorrected;
     TadxCommandBar* commandBar;
+    // The Persian word that the last refresh showed; empty after one that
+    // found none.
+    std::u16string wordShown;
     std::minstd_rand itemIdSource;
 };
 

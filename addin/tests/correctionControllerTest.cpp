@@ -342,6 +342,44 @@ TEST_F(CorrectionController, EmptyOrBlankLatinTextChangesNothing) {
     EXPECT_EQ(testEngine.engine().sessionLatinToFarsiList.Count(), 1);
 }
 
+// A pick or a Latin change made for a word that the controls no longer
+// show (the selection has not rested yet, or the command bar's list was left
+// from an earlier word) only updates the controls.
+TEST_F(CorrectionController, ChangeForAWordTheControlsDoNotShowOnlyUpdatesThem) {
+    const std::u16string ketab = u"\u06A9\u062A\u0627\u0628"; // کتاب
+    const std::u16string document = salam + u" " + ketab + u"\rhello";
+    barList->OnChange = [this](TObject*) {
+        correction->onAlternativeWordsDropDownChange(barList->Text());
+    };
+    const struct {
+        const char* what;
+        int selectionStart;
+        int selectionEnd;
+        int restFor;
+        std::function<void()> change;
+    } cases[] = {
+        {"pick at once", 5, 10, 0, [this] { EXPECT_TRUE(dropDown.userPicks(1)); }},
+        {"Latin change at once", 5, 10, 0,
+         [this] { EXPECT_TRUE(latinEdit.userEntersText(u"donya")); }},
+        {"pick from the command bar over a Latin word", 11, 11, 600,
+         [this] { EXPECT_TRUE(barList->userChooses(2)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testEngine.engine().farsiFromLatinWord(u"salam");
+        showDocument(document);
+        ASSERT_EQ(dropDown.Items()[0].Caption, salam);
+        word->userSelect(c.selectionStart, c.selectionEnd);
+        loop.advance(c.restFor);
+        c.change();
+        EXPECT_EQ(text(), document + u"\r");
+        EXPECT_EQ(testEngine.userCorrectionFile(), "");
+        EXPECT_EQ(testEngine.engine().farsiFromLatinWord(u"salam"), salam);
+        EXPECT_EQ(word->Selection()->Start(), c.selectionStart);
+        EXPECT_EQ(dropDown.Items()[0].Caption, c.restFor == 0 ? ketab : u"");
+    }
+}
+
 // A refresh that fails halfway leaves no guard set: picks work afterwards.
 TEST_F(CorrectionController, FailedRefreshClearsTheGuards) {
     testEngine.engine().farsiFromLatinWord(u"salam");
