@@ -16,6 +16,17 @@ std::string displayPath(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+EfileError fileTooLarge(const std::filesystem::path& path, std::uint64_t sizeLimit) {
+    return EfileError("Cannot read file \"" + displayPath(path) + "\": it holds more than " +
+                          std::to_string(sizeLimit) + " bytes",
+                      path);
+}
+
+EfileError notARegularFile(const std::filesystem::path& path) {
+    return EfileError("Cannot open file \"" + displayPath(path) + "\": it is not a regular file",
+                      path);
+}
+
 namespace {
 
 class TbytesInMemory final : public TfileBytes {
@@ -34,7 +45,7 @@ std::shared_ptr<const TfileBytes> fileBytesOf(std::string bytes) {
 }
 
 std::shared_ptr<const TfileBytes> TfileSystem::mapFile(const std::filesystem::path& path) {
-    return fileBytesOf(readFile(path));
+    return fileBytesOf(readFile(path, UINT64_MAX));
 }
 
 namespace {

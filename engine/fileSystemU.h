@@ -25,6 +25,11 @@ private:
 // The path as UTF-8, for messages.
 std::string displayPath(const std::filesystem::path& path);
 
+// The error of a file that holds more than sizeLimit bytes, and that of one
+// that is no regular file.
+EfileError fileTooLarge(const std::filesystem::path& path, std::uint64_t sizeLimit);
+EfileError notARegularFile(const std::filesystem::path& path);
+
 // The bytes of a file, unchanged while this object lives: a mapping of the
 // file, or a copy in memory.
 class TfileBytes {
@@ -38,22 +43,31 @@ std::shared_ptr<const TfileBytes> fileBytesOf(std::string bytes);
 
 class TfileSystem {
 public:
+    // What readFile reads at most unless told otherwise.
+    static constexpr std::uint64_t defaultReadSizeLimit = std::uint64_t{1} << 30;
+
     virtual ~TfileSystem() = default;
 
     virtual bool fileExists(const std::filesystem::path& path) = 0;
     virtual bool directoryExists(const std::filesystem::path& path) = 0;
     // Creates one folder level; false when it cannot (a missing parent included).
     virtual bool createDirectory(const std::filesystem::path& path) = 0;
-    // The whole content of a file; throws EfileError when it cannot be opened or read.
-    virtual std::string readFile(const std::filesystem::path& path) = 0;
+    // The whole content of a regular file; throws EfileError when it cannot
+    // be opened or read, when it is no regular file (a folder, a pipe, a
+    // device: opening one never waits) or when it holds more than sizeLimit
+    // bytes.
+    virtual std::string readFile(const std::filesystem::path& path,
+                                 std::uint64_t sizeLimit = defaultReadSizeLimit) = 0;
     // The whole content of a file, read while other processes may read the
     // file but not write it (Windows: shared for reading only; POSIX has no
     // such lock, so an ordinary read). Throws EfileError as readFile does.
-    virtual std::string readFileDenyingWrites(const std::filesystem::path& path) = 0;
-    // The content of a file that nothing changes in place while the result
-    // lives (a file cut short under a mapping breaks it): the platform maps
-    // it into memory instead of copying it. Throws EfileError as readFile
-    // does. This default, which decorators inherit, returns readFile's bytes.
+    virtual std::string readFileDenyingWrites(const std::filesystem::path& path,
+                                              std::uint64_t sizeLimit = defaultReadSizeLimit) = 0;
+    // The content of a regular file that nothing changes in place while the
+    // result lives (a file cut short under a mapping breaks it): the platform
+    // maps it into memory instead of copying it. Throws EfileError as
+    // readFile does, with no size limit but the address space. This default,
+    // which decorators inherit, returns readFile's bytes.
     virtual std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path);
     // Creates a file that must not exist yet, writes the bytes and makes them
     // durable (flushed to the device) before returning; throws EfileError. A
@@ -104,11 +118,13 @@ public:
     bool createDirectory(const std::filesystem::path& path) override {
         return inner.createDirectory(path);
     }
-    std::string readFile(const std::filesystem::path& path) override {
-        return inner.readFile(path);
+    std::string readFile(const std::filesystem::path& path,
+                         std::uint64_t sizeLimit = defaultReadSizeLimit) override {
+        return inner.readFile(path, sizeLimit);
     }
-    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
-        return inner.readFileDenyingWrites(path);
+    std::string readFileDenyingWrites(const std::filesystem::path& path,
+                                      std::uint64_t sizeLimit = defaultReadSizeLimit) override {
+        return inner.readFileDenyingWrites(path, sizeLimit);
     }
     void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override {
         inner.writeNewFile(path, bytes);

@@ -126,7 +126,7 @@ void TtransliterationManager::loadUserCorrections() {
     if (!fileSystem.fileExists(path)) {
         return;
     }
-    const std::string bytes = fileSystem.readFile(path);
+    const std::string bytes = fileSystem.readFile(path, userCorrectionFileSizeLimit);
     // The lines before a U+0000 load, but the file is not what this list
     // would write back (UTF-16 without a byte-order mark reads this way).
     userCorrectionFileUnreadable =

@@ -34,6 +34,8 @@ bool isRecordablePair(std::u16string_view latin, std::u16string_view farsi);
 inline constexpr std::u16string_view userCorrectionFileName = u"usercorrections.txt";
 inline constexpr std::u16string_view userCorrectionFolderName = u"Tolvirak Common";
 inline constexpr std::u16string_view unreadableCorrectionFileSuffix = u".unreadable";
+// A larger correction file is refused as one that cannot be opened, and kept.
+inline constexpr std::uint64_t userCorrectionFileSizeLimit = std::uint64_t{256} << 20;
 
 class TtransliterationManager {
 public:

@@ -74,26 +74,39 @@ private:
     std::size_t size;
 };
 
-// A file opened for reading; EfileError when it cannot be, or is a folder.
-int openForReading(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// A regular file opened for reading, and its size; EfileError when it
+// cannot be, or is a folder, a pipe or a device (which are never waited for:
+// a pipe without a writer would block an ordinary open).
+int openForReading(const std::filesystem::path& path, std::uint64_t& size) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
         throw EfileError(describe("Cannot open file", path, errno), path);
     }
     struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (::fstat(descriptor, &status) != 0) {
+        const int error = errno;
         ::close(descriptor);
-        throw EfileError(describe("Cannot open file", path, EISDIR), path);
+        throw EfileError(describe("Cannot open file", path, error), path);
     }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        if (S_ISDIR(status.st_mode)) {
+            throw EfileError(describe("Cannot open file", path, EISDIR), path);
+        }
+        throw notARegularFile(path);
+    }
+    size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     return descriptor;
 }
 
-// The rest of an open file.
-std::string readAll(int descriptor, const std::filesystem::path& path) {
-    struct stat status {};
-    ::fstat(descriptor, &status);
+// The rest of an open file of the given size, at most sizeLimit bytes.
+std::string readAll(int descriptor, std::uint64_t size, const std::filesystem::path& path,
+                    std::uint64_t sizeLimit) {
+    if (size > sizeLimit) {
+        throw fileTooLarge(path, sizeLimit);
+    }
     // Straight into the result: sized from the file, grown if it grew.
-    std::string bytes(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0, '\0');
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t filled = 0;
     for (;;) {
         char spare[4096];
@@ -113,6 +126,9 @@ std::string readAll(int descriptor, const std::filesystem::path& path) {
             bytes.append(spare, static_cast<std::size_t>(count));
         }
         filled += static_cast<std::size_t>(count);
+        if (filled > sizeLimit) {
+            throw fileTooLarge(path, sizeLimit);
+        }
     }
     bytes.resize(filled);
     return bytes;
@@ -134,13 +150,16 @@ public:
         return ::mkdir(path.c_str(), 0777) == 0;
     }
 
-    std::string readFile(const std::filesystem::path& path) override {
-        TfileDescriptor file(openForReading(path));
-        return readAll(file.get(), path);
+    std::string readFile(const std::filesystem::path& path,
+                         std::uint64_t sizeLimit = defaultReadSizeLimit) override {
+        std::uint64_t size = 0;
+        TfileDescriptor file(openForReading(path, size));
+        return readAll(file.get(), size, path, sizeLimit);
     }
 
-    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
-        return readFile(path);
+    std::string readFileDenyingWrites(const std::filesystem::path& path,
+                                      std::uint64_t sizeLimit = defaultReadSizeLimit) override {
+        return readFile(path, sizeLimit);
     }
 
     std::filesystem::path createPrivateDirectory(const std::filesystem::path& parent,
@@ -163,19 +182,19 @@ public:
     }
 
     std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {
-        TfileDescriptor file(openForReading(path));
-        struct stat status {};
-        if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
-            return fileBytesOf(readFile(path)); // nothing to map, or no size to map
+        std::uint64_t fileSize = 0;
+        TfileDescriptor file(openForReading(path, fileSize));
+        if (fileSize == 0 || fileSize > SIZE_MAX) {
+            return fileBytesOf(readAll(file.get(), fileSize, path, SIZE_MAX)); // nothing to map
         }
-        const auto size = static_cast<std::size_t>(status.st_size);
+        const auto size = static_cast<std::size_t>(fileSize);
         int flags = MAP_PRIVATE;
 #ifdef MAP_POPULATE
         flags |= MAP_POPULATE; // one call instead of a fault per page
 #endif
         void* const address = ::mmap(nullptr, size, PROT_READ, flags, file.get(), 0);
         if (address == MAP_FAILED) {
-            return fileBytesOf(readFile(path));
+            return fileBytesOf(readAll(file.get(), fileSize, path, SIZE_MAX));
         }
         return std::make_shared<TmappedFile>(address, size);
     }

@@ -3,6 +3,7 @@
 #include "engineFixture.h"
 #include "textU.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tolvirak {
@@ -153,6 +154,36 @@ TEST_F(CorrectionFile, SavesUseTheTemporaryNamesThatAreRemoved) {
     appData.write(folderName / first.filename(), "left by a killed save");
     EXPECT_EQ(removeStaleTemporaryFiles(fileSystem, target), 1);
     EXPECT_EQ(listing(), "");
+}
+
+// A file too large for a correction file, or a pipe or a device in its place, is
+// refused as a file that cannot be opened, at once, and left as it is.
+TEST_F(CorrectionFile, TooLargeOrNoRegularFileFailsConstructionAndIsKept) {
+    makeEngine();
+    namespace fs = std::filesystem;
+    auto cases = testing::nonRegularFileMakers();
+    cases.emplace_back("more than 256 MiB", [&](const fs::path& file) {
+        writeCorrectionFile("salam=x\r\n");
+        fs::resize_file(file, userCorrectionFileSizeLimit + 1);
+    });
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        make(correctionFile());
+        const auto kind = fs::symlink_status(correctionFile()).type();
+        const auto size = kind == fs::file_type::regular ? fs::file_size(correctionFile()) : 0;
+        try {
+            makeEngine();
+            ADD_FAILURE() << "the engine was made";
+        } catch (const EfileError& error) {
+            EXPECT_EQ(error.path(), correctionFile());
+        }
+        EXPECT_EQ(fs::symlink_status(correctionFile()).type(), kind);
+        if (kind == fs::file_type::regular) {
+            EXPECT_EQ(fs::file_size(correctionFile()), size);
+        }
+        EXPECT_EQ(listing(), "usercorrections.txt");
+        fs::remove(correctionFile());
+    }
 }
 
 TEST_F(CorrectionFile, ReadOnlyFileIsNotReplaced) {

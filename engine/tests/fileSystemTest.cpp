@@ -2,6 +2,7 @@
 #include "temporaryFolder.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tolvirak {
@@ -124,6 +125,41 @@ TEST_F(PlatformFileSystem, ReadsAndMapsWholeFiles) {
     EXPECT_THROW(fileSystem.readFileDenyingWrites(folder.path() / "missing.txt"), EfileError);
     std::filesystem::create_directory(folder.path() / "sub");
     EXPECT_THROW(fileSystem.mapFile(folder.path() / "sub"), EfileError);
+}
+
+// Pipes and devices are refused at once, never waited for or read without
+// end, and so is a file larger than the reader allows.
+TEST_F(PlatformFileSystem, RefusesWhatIsNoRegularFileAndWhatIsTooLarge) {
+    const auto five = folder.write("five.txt", "12345");
+    EXPECT_EQ(fileSystem.readFile(five, 5), "12345");
+    EXPECT_EQ(fileSystem.readFileDenyingWrites(five, 5), "12345");
+    EXPECT_THROW(fileSystem.readFile(five, 4), EfileError);
+    EXPECT_THROW(fileSystem.readFileDenyingWrites(five, 4), EfileError);
+#ifdef _WIN32
+    std::vector<std::filesystem::path> others{L"\\\\.\\NUL"};
+#else
+    std::vector<std::filesystem::path> others{"/dev/null"};
+#endif
+    for (const auto& [what, make] : testing::nonRegularFileMakers()) {
+        others.push_back(folder.path() / ("other" + std::to_string(others.size())));
+        make(others.back());
+    }
+    for (const auto& other : others) {
+        SCOPED_TRACE(displayPath(other));
+        for (const auto& read : std::vector<std::function<void()>>{
+                 [&] { fileSystem.readFile(other); },
+                 [&] { fileSystem.readFileDenyingWrites(other); },
+                 [&] { fileSystem.mapFile(other); }}) {
+            try {
+                read();
+                ADD_FAILURE() << "read";
+            } catch (const EfileError& error) {
+                EXPECT_EQ(error.path(), other);
+                EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos)
+                    << error.what();
+            }
+        }
+    }
 }
 
 TEST_F(PlatformFileSystem, PrivateFoldersAreNewAndGoWithWhatTheyHold) {

@@ -69,7 +69,8 @@ private:
     std::size_t size;
 };
 
-// A file opened for reading, shared as share allows; EfileError when it cannot be.
+// A file on disk opened for reading, shared as share allows; EfileError
+// when it cannot be, or is a pipe or a device.
 HANDLE openForReading(const std::filesystem::path& path,
                       DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
@@ -77,17 +78,24 @@ HANDLE openForReading(const std::filesystem::path& path,
     if (file == INVALID_HANDLE_VALUE) {
         throw EfileError(describe("Cannot open file", path, GetLastError()), path);
     }
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        throw notARegularFile(path);
+    }
     return file;
 }
 
-// The rest of an open file.
-std::string readAll(HANDLE file, const std::filesystem::path& path) {
+// The rest of an open file, at most sizeLimit bytes.
+std::string readAll(HANDLE file, const std::filesystem::path& path, std::uint64_t sizeLimit) {
     LARGE_INTEGER size{};
+    const std::uint64_t fileSize =
+        GetFileSizeEx(file, &size) && size.QuadPart > 0 ? static_cast<std::uint64_t>(size.QuadPart)
+                                                        : 0;
+    if (fileSize > sizeLimit) {
+        throw fileTooLarge(path, sizeLimit);
+    }
     // Straight into the result: sized from the file, grown if it grew.
-    std::string bytes(GetFileSizeEx(file, &size) && size.QuadPart > 0
-                          ? static_cast<std::size_t>(size.QuadPart)
-                          : 0,
-                      '\0');
+    std::string bytes(static_cast<std::size_t>(fileSize), '\0');
     std::size_t filled = 0;
     for (;;) {
         char spare[4096];
@@ -106,6 +114,9 @@ std::string readAll(HANDLE file, const std::filesystem::path& path) {
             bytes.append(spare, count);
         }
         filled += count;
+        if (filled > sizeLimit) {
+            throw fileTooLarge(path, sizeLimit);
+        }
     }
     bytes.resize(filled);
     return bytes;
@@ -181,14 +192,16 @@ public:
         return CreateDirectoryW(path.c_str(), nullptr) != 0;
     }
 
-    std::string readFile(const std::filesystem::path& path) override {
+    std::string readFile(const std::filesystem::path& path,
+                         std::uint64_t sizeLimit = defaultReadSizeLimit) override {
         Thandle file(openForReading(path));
-        return readAll(file.get(), path);
+        return readAll(file.get(), path, sizeLimit);
     }
 
-    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
+    std::string readFileDenyingWrites(const std::filesystem::path& path,
+                                      std::uint64_t sizeLimit = defaultReadSizeLimit) override {
         Thandle file(openForReading(path, FILE_SHARE_READ));
-        return readAll(file.get(), path);
+        return readAll(file.get(), path, sizeLimit);
     }
 
     std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {
@@ -198,18 +211,18 @@ public:
         // is left to readFile.
         if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
             static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX / 2) {
-            return fileBytesOf(readFile(path));
+            return fileBytesOf(readAll(file.get(), path, UINT64_MAX));
         }
         const HANDLE mapping =
             CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr);
         if (!mapping) {
-            return fileBytesOf(readFile(path));
+            return fileBytesOf(readAll(file.get(), path, UINT64_MAX));
         }
         // The view keeps the mapping and the file open.
         void* const view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
         CloseHandle(mapping);
         if (!view) {
-            return fileBytesOf(readFile(path));
+            return fileBytesOf(readAll(file.get(), path, UINT64_MAX));
         }
         return std::make_shared<TmappedView>(view, static_cast<std::size_t>(size.QuadPart));
     }

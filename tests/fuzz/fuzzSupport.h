@@ -73,9 +73,11 @@ public:
     bool fileExists(const std::filesystem::path& path) override;
     bool directoryExists(const std::filesystem::path& path) override;
     bool createDirectory(const std::filesystem::path& path) override;
-    std::string readFile(const std::filesystem::path& path) override;
-    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
-        return readFile(path);
+    std::string readFile(const std::filesystem::path& path,
+                         std::uint64_t sizeLimit = defaultReadSizeLimit) override;
+    std::string readFileDenyingWrites(const std::filesystem::path& path,
+                                      std::uint64_t sizeLimit = defaultReadSizeLimit) override {
+        return readFile(path, sizeLimit);
     }
     void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override;
     void replaceFile(const std::filesystem::path& source,
