@@ -145,10 +145,12 @@ int removeStaleTemporaryFiles(TfileSystem& fileSystem, const std::filesystem::pa
 
 void saveFileSafely(TfileSystem& fileSystem, const std::filesystem::path& target,
                     std::string_view bytes) {
-    const auto temporary = temporaryNameBeside(target);
+    // A symbolic link stays; the file it leads to is the one replaced.
+    const auto place = fileSystem.resolveLinks(target);
+    const auto temporary = temporaryNameBeside(place);
     try {
         fileSystem.writeNewFile(temporary, bytes);
-        fileSystem.replaceFile(temporary, target);
+        fileSystem.replaceFile(temporary, place);
     } catch (const std::exception& failure) {
         fileSystem.removeFile(temporary);
         throw EfileError("Cannot save file \"" + displayPath(target) + "\": " + failure.what(),

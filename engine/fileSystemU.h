@@ -174,8 +174,9 @@ bool processIsRunning(std::uint32_t processId);
 
 // Replaces target with the bytes so that the old content stays whole until
 // the new one is complete: writes a temporary file beside it, makes it
-// durable and renames it over target. On failure the temporary file is
-// removed, target is left as it was, and EfileError names target.
+// durable and renames it over target. A target behind symbolic links is
+// written where they lead, and the links stay. On failure the temporary
+// file is removed, target is left as it was, and EfileError names target.
 void saveFileSafely(TfileSystem& fileSystem, const std::filesystem::path& target,
                     std::string_view bytes);
 

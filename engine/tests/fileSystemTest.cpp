@@ -199,6 +199,28 @@ TEST_F(PlatformFileSystem, RemovingATreeFollowsNoLink) {
 }
 #endif
 
+#ifndef _WIN32
+// Links stay links: the file at their end gets the bytes, beside which the
+// temporary file is made; a link to a missing file makes that file.
+TEST_F(PlatformFileSystem, SafeSaveWritesThroughSymbolicLinks) {
+    namespace fs = std::filesystem;
+    fs::create_directory(folder.path() / "real");
+    folder.write("real/file.txt", "old");
+    fs::create_symlink("real/file.txt", folder.path() / "first");
+    fs::create_symlink("first", folder.path() / "second");
+    fs::create_symlink("real/new.txt", folder.path() / "dangling");
+    for (const char* link : {"first", "second", "dangling"}) {
+        SCOPED_TRACE(link);
+        saveFileSafely(fileSystem, folder.path() / link, link);
+        EXPECT_TRUE(fs::is_symlink(folder.path() / link));
+        EXPECT_EQ(folder.read(link), link);
+    }
+    EXPECT_EQ(folder.read("real/file.txt"), "second");
+    EXPECT_EQ(folder.listing(), "dangling first real second");
+    EXPECT_EQ(folder.listing("real"), "file.txt new.txt");
+}
+#endif
+
 TEST_F(PlatformFileSystem, LocalAppDataIsAbsolute) {
     const auto appData = fileSystem.localAppDataDirectory();
     ASSERT_FALSE(appData.empty());

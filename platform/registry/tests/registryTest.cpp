@@ -215,6 +215,18 @@ TEST_F(FileRegistry, FileThatIsNoRegistryFileIsRefusedAndKept) {
     }
 }
 
+#ifndef _WIN32
+TEST_F(FileRegistry, ChangesWriteThroughASymbolicLink) {
+    std::filesystem::create_directories(file.parent_path());
+    const auto real = folder.write("kept elsewhere.txt", "");
+    std::filesystem::create_symlink(real, file);
+    TfileRegistry registry(files, file);
+    registry.setValue(classes, u"CLSID", u"", std::u16string(u"x"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(TfileRegistry(files, real).readValue(classes, u"CLSID", u""), TregistryValue(u"x"));
+}
+#endif
+
 TEST_F(FileRegistry, KeepsTheOldFileWhenSavingFails) {
     TfileRegistry registry(files, file);
     writeSample(registry);
