@@ -50,6 +50,9 @@ public:
 
     virtual bool fileExists(const std::filesystem::path& path) = 0;
     virtual bool directoryExists(const std::filesystem::path& path) = 0;
+    // True when the folder holds an entry of that name of any kind: a file,
+    // a folder, a link (also one that leads nowhere), a pipe.
+    virtual bool entryExists(const std::filesystem::path& path) = 0;
     // Creates one folder level; false when it cannot (a missing parent included).
     virtual bool createDirectory(const std::filesystem::path& path) = 0;
     // The whole content of a regular file; throws EfileError when it cannot
@@ -114,6 +117,9 @@ public:
     bool fileExists(const std::filesystem::path& path) override { return inner.fileExists(path); }
     bool directoryExists(const std::filesystem::path& path) override {
         return inner.directoryExists(path);
+    }
+    bool entryExists(const std::filesystem::path& path) override {
+        return inner.entryExists(path);
     }
     bool createDirectory(const std::filesystem::path& path) override {
         return inner.createDirectory(path);

@@ -266,10 +266,11 @@ void TtransliterationManager::setAsideUnreadableCorrectionFile(const std::filesy
         userCorrectionFileUnreadable = false;
         return;
     }
-    // Never overwrite an earlier set-aside file: take the first free name.
+    // Never overwrite an earlier set-aside file: take the first name that no
+    // entry of any kind has.
     auto aside = path;
     aside += std::u16string(unreadableCorrectionFileSuffix);
-    for (int attempt = 1; fileSystem.fileExists(aside); ++attempt) {
+    for (int attempt = 1; fileSystem.entryExists(aside); ++attempt) {
         aside = path;
         aside += std::u16string(unreadableCorrectionFileSuffix) + u"." +
                  std::filesystem::path(std::to_string(attempt)).u16string();

@@ -146,6 +146,11 @@ public:
         return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
     }
 
+    bool entryExists(const std::filesystem::path& path) override {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0;
+    }
+
     bool createDirectory(const std::filesystem::path& path) override {
         return ::mkdir(path.c_str(), 0777) == 0;
     }

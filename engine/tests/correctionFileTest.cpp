@@ -51,6 +51,33 @@ TEST_F(CorrectionFile, FileThatLoadsOnlyInPartIsSetAside) {
     }
 }
 
+// A folder or a link that leads nowhere under the set-aside name is passed
+// over like an earlier set-aside file.
+TEST_F(CorrectionFile, SetAsideNameTakenByAnyEntryIsPassedOver) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> takers{
+        {"a folder", [](const fs::path& name) { fs::create_directory(name); }},
+    };
+#ifndef _WIN32
+    takers.emplace_back("a dangling link", [](const fs::path& name) {
+        fs::create_symlink("nowhere", name);
+    });
+#endif
+    const auto taken = userFolder() / "usercorrections.txt.unreadable";
+    for (const auto& [what, take] : takers) {
+        SCOPED_TRACE(what);
+        makeEngine();
+        writeCorrectionFile(std::string("salam=x\r\n\0", 10));
+        take(taken);
+        makeEngine()->addOrUpdateWordConversionToUserLatinToFarsiList(u"dast", ketabFarsi, u"");
+        EXPECT_EQ(appData.read(folderName / "usercorrections.txt.unreadable.1"),
+                  std::string("salam=x\r\n\0", 10));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(taken)));
+        EXPECT_EQ(makeEngine()->userLatinToFarsiList.Count(), 2);
+        fs::remove_all(userFolder());
+    }
+}
+
 TEST_F(CorrectionFile, PairsThatALineCannotHoldAreNotRecorded) {
     writeDictionary({{u"man", u"\u0645\u0646"}});
     auto engine = makeEngine();

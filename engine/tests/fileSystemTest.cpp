@@ -50,6 +50,9 @@ TEST_F(PlatformFileSystem, ExistenceAndFolders) {
     EXPECT_FALSE(fileSystem.createDirectory(folder.path() / "sub"));
     EXPECT_FALSE(fileSystem.createDirectory(folder.path() / "a" / "b")); // one level only
     EXPECT_THROW(fileSystem.readFile(folder.path() / "sub"), EfileError);
+    EXPECT_TRUE(fileSystem.entryExists(folder.path() / "file.txt"));
+    EXPECT_TRUE(fileSystem.entryExists(folder.path() / "sub"));
+    EXPECT_FALSE(fileSystem.entryExists(folder.path() / "absent"));
 }
 
 TEST_F(PlatformFileSystem, RenameNeverOverwrites) {

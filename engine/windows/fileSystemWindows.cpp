@@ -188,6 +188,11 @@ public:
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
 
+    bool entryExists(const std::filesystem::path& path) override {
+        // A link's own attributes: where it leads is not asked.
+        return attributesOf(path) != INVALID_FILE_ATTRIBUTES;
+    }
+
     bool createDirectory(const std::filesystem::path& path) override {
         return CreateDirectoryW(path.c_str(), nullptr) != 0;
     }

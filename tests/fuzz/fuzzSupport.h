@@ -72,6 +72,9 @@ public:
 
     bool fileExists(const std::filesystem::path& path) override;
     bool directoryExists(const std::filesystem::path& path) override;
+    bool entryExists(const std::filesystem::path& path) override {
+        return fileExists(path) || directoryExists(path);
+    }
     bool createDirectory(const std::filesystem::path& path) override;
     std::string readFile(const std::filesystem::path& path,
                          std::uint64_t sizeLimit = defaultReadSizeLimit) override;
