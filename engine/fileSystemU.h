@@ -81,7 +81,8 @@ public:
     // new file keeps the permissions of the one it replaces.
     virtual void replaceFile(const std::filesystem::path& source,
                              const std::filesystem::path& target) = 0;
-    // Renames a file to a name that must not exist yet; throws EfileError.
+    // Renames a file to a name that must not exist yet; throws EfileError,
+    // also when source is read-only (a read-only file is never moved).
     virtual void renameFile(const std::filesystem::path& source,
                             const std::filesystem::path& target) = 0;
     // Removes a file; false when it could not be removed.

@@ -275,7 +275,13 @@ void TtransliterationManager::setAsideUnreadableCorrectionFile(const std::filesy
         aside += std::u16string(unreadableCorrectionFileSuffix) + u"." +
                  std::filesystem::path(std::to_string(attempt)).u16string();
     }
-    fileSystem.renameFile(path, aside);
+    try {
+        fileSystem.renameFile(path, aside);
+    } catch (const EfileError& failure) {
+        // A read-only file stays where it is, and the save fails as for one.
+        throw EfileError("Cannot save file \"" + displayPath(path) + "\": " + failure.what(),
+                         path);
+    }
     userCorrectionFileUnreadable = false;
 }
 

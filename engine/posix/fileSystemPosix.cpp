@@ -246,6 +246,11 @@ public:
 
     void renameFile(const std::filesystem::path& source,
                     const std::filesystem::path& target) override {
+        struct stat status {};
+        if (::lstat(source.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            isReadOnly(source, status)) {
+            throw EfileError(describe("Cannot rename file", source, EACCES), source);
+        }
         // A hard link fails when target exists, so nothing is overwritten.
         if (::link(source.c_str(), target.c_str()) != 0) {
             throw EfileError(describe("Cannot rename file to", target, errno), target);

@@ -183,6 +183,27 @@ TEST_F(CorrectionFile, SavesUseTheTemporaryNamesThatAreRemoved) {
     EXPECT_EQ(listing(), "");
 }
 
+// A read-only file is neither replaced nor moved aside, even when it does
+// not decode: the save fails naming it.
+TEST_F(CorrectionFile, ReadOnlyFileThatDoesNotDecodeStaysInPlace) {
+    namespace fs = std::filesystem;
+    const std::string undecodable("salam=x\r\n\xC3", 10);
+    writeCorrectionFile(undecodable);
+    const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(correctionFile(), writable, fs::perm_options::remove);
+    auto engine = makeEngine();
+    try {
+        engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"dast", ketabFarsi, u"");
+        ADD_FAILURE() << "the read-only file was set aside";
+    } catch (const EfileError& error) {
+        EXPECT_EQ(error.path(), correctionFile());
+    }
+    EXPECT_EQ(listing(), "usercorrections.txt");
+    EXPECT_EQ(correctionFileBytes(), undecodable);
+    EXPECT_EQ(fs::status(correctionFile()).permissions() & fs::perms::owner_write, fs::perms::none);
+    fs::permissions(correctionFile(), fs::perms::owner_write, fs::perm_options::add);
+}
+
 // A file too large for a correction file, or a pipe or a device in its place, is
 // refused as a file that cannot be opened, at once, and left as it is.
 TEST_F(CorrectionFile, TooLargeOrNoRegularFileFailsConstructionAndIsKept) {

@@ -275,6 +275,10 @@ public:
 
     void renameFile(const std::filesystem::path& source,
                     const std::filesystem::path& target) override {
+        const DWORD attributes = attributesOf(source);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+            throw EfileError(describe("Cannot rename file", source, ERROR_ACCESS_DENIED), source);
+        }
         if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
             throw EfileError(describe("Cannot rename file to", target, GetLastError()), target);
         }
