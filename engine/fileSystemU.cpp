@@ -120,17 +120,45 @@ std::string utf8Name(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+// The longest file name that file systems commonly allow, in bytes of UTF-8
+// (never fewer UTF-16 units than bytes, so it holds on Windows too).
+constexpr std::size_t nameLimit = 255;
+// The longest ending after the stem: "." process "." token ".tmp".
+constexpr std::size_t longestEnding = 1 + 10 + 1 + temporaryTokenLength + temporarySuffix.size();
+
 } // namespace
 
+std::string temporaryStem(const std::filesystem::path& target) {
+    std::string name = utf8Name(target);
+    if (name.size() + longestEnding <= nameLimit) {
+        return name;
+    }
+    // FNV-1a of the whole name tells apart long names that begin alike.
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    std::size_t keep = nameLimit - longestEnding - 9;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
+        --keep; // not inside a character
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    name.resize(keep);
+    name += '~';
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        name += digits[(hash >> shift) & 0xFu];
+    }
+    return name;
+}
+
 std::filesystem::path temporaryNameBeside(const std::filesystem::path& target) {
-    auto name = target.filename();
-    name += "." + std::to_string(currentProcessId()) + "." + temporaryToken() +
-            std::string(temporarySuffix);
-    return target.parent_path() / name;
+    const std::string name = temporaryStem(target) + "." + std::to_string(currentProcessId()) +
+                             "." + temporaryToken() + std::string(temporarySuffix);
+    return target.parent_path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
 int removeStaleTemporaryFiles(TfileSystem& fileSystem, const std::filesystem::path& target) {
-    const std::string targetName = utf8Name(target);
+    const std::string targetName = temporaryStem(target);
     const std::uint32_t self = currentProcessId();
     int removed = 0;
     for (const auto& name : fileSystem.listFiles(target.parent_path())) {

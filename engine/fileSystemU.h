@@ -187,9 +187,15 @@ bool processIsRunning(std::uint32_t processId);
 void saveFileSafely(TfileSystem& fileSystem, const std::filesystem::path& target,
                     std::string_view bytes);
 
+// What the names of target's temporary files begin with, in UTF-8: target's
+// name; or, for a name too long to take the ending of a temporary name
+// within 255 bytes, its first bytes, "~" and eight hex digits of a hash of
+// the whole name.
+std::string temporaryStem(const std::filesystem::path& target);
+
 // The name of the temporary file that saveFileSafely writes beside target:
-// target's name, ".", the saving process's identifier, ".", eight hex
-// digits, ".tmp".
+// the stem, ".", the saving process's identifier, ".", eight hex digits,
+// ".tmp"; never longer than 255 bytes of UTF-8.
 std::filesystem::path temporaryNameBeside(const std::filesystem::path& target);
 
 // Removes the temporary files of target that a save killed midway left

@@ -1,5 +1,6 @@
 #include "fileSystemU.h"
 #include "temporaryFolder.h"
+#include "textU.h"
 
 #include <algorithm>
 #include <functional>
@@ -95,6 +96,42 @@ TEST_F(PlatformFileSystem, SafeSaveRefusesReadOnlyTarget) {
     EXPECT_EQ(folder.listing(), "locked.txt");
     std::filesystem::permissions(target, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
+}
+
+// A target name of up to 255 bytes gets a temporary name that fits beside
+// it, still found as stale; long names that begin alike get different ones.
+TEST_F(PlatformFileSystem, TemporaryNamesOfLongTargetsFit) {
+    const std::string persian = "\xD8\xB3"; // two bytes
+    const std::string names[] = {
+        std::string(231, 'a'),
+        std::string(232, 'a'),
+        std::string(255, 'a'),
+        std::string(254, 'a') + "b",
+        "a" + [&] { std::string s; for (int i = 0; i < 127; ++i) s += persian; return s; }(),
+    };
+    std::vector<std::string> stems;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::filesystem::path target =
+            folder.path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+        const auto temporary = temporaryNameBeside(target);
+        const auto temporaryName = temporary.filename().u8string();
+        EXPECT_LE(temporaryName.size(), 255u);
+        EXPECT_EQ(temporary.parent_path(), folder.path());
+        stems.push_back(temporaryStem(target));
+        EXPECT_EQ(std::u8string_view(temporaryName).substr(0, stems.back().size()),
+                  std::u8string(stems.back().begin(), stems.back().end()));
+        EXPECT_EQ(stems.back() == name, name.size() <= 231);
+        EXPECT_TRUE(decodeUtf8(stems.back()).has_value());
+
+        saveFileSafely(fileSystem, target, "saved");
+        EXPECT_EQ(folder.read(target), "saved");
+        folder.write(temporary, "left by a save that was killed");
+        EXPECT_EQ(removeStaleTemporaryFiles(fileSystem, target), 1);
+        EXPECT_TRUE(fileSystem.removeFile(target));
+        EXPECT_EQ(folder.listing(), "");
+    }
+    EXPECT_NE(stems[2], stems[3]);
 }
 
 TEST_F(PlatformFileSystem, ProcessesAreTold) {
