@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <thread>
 
 namespace tolvirak {
 
@@ -155,6 +156,39 @@ std::filesystem::path temporaryNameBeside(const std::filesystem::path& target) {
     const std::string name = temporaryStem(target) + "." + std::to_string(currentProcessId()) +
                              "." + temporaryToken() + std::string(temporarySuffix);
     return target.parent_path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::filesystem::path lockFileBeside(const std::filesystem::path& target) {
+    const std::string name = temporaryStem(target) + ".lock";
+    return target.parent_path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::unique_ptr<TfileLock> lockFileWaiting(TfileSystem& fileSystem,
+                                           const std::filesystem::path& path,
+                                           std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (auto lock = fileSystem.tryLockFile(path)) {
+            return lock;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            throw EfileError("Cannot lock \"" + displayPath(path) + "\": another program held it for " +
+                                 std::to_string(wait.count()) + " ms",
+                             path);
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(16));
+    }
+}
+
+bool removeStaleLockFile(TfileSystem& fileSystem, const std::filesystem::path& path) noexcept {
+    try {
+        // Taken means no process holds it; letting it go removes it.
+        return fileSystem.entryExists(path) && fileSystem.tryLockFile(path) != nullptr;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 int removeStaleTemporaryFiles(TfileSystem& fileSystem, const std::filesystem::path& target) {

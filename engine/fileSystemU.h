@@ -2,6 +2,7 @@
 // File access behind a small interface: one implementation per platform, and
 // decorators in tests that fail on demand.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,14 @@ public:
 
 // Bytes held in memory.
 std::shared_ptr<const TfileBytes> fileBytesOf(std::string bytes);
+
+// An exclusive lock that one process holds through a lock file; released,
+// and its file removed, when the object goes. The system ends it when the
+// process ends, so a process that was killed holds nothing.
+class TfileLock {
+public:
+    virtual ~TfileLock() = default;
+};
 
 class TfileSystem {
 public:
@@ -105,6 +114,11 @@ public:
     // The user's local (non-roaming) application-data folder without a
     // trailing separator, or the empty path when the platform cannot say.
     virtual std::filesystem::path localAppDataDirectory() = 0;
+    // Takes the lock of the lock file at path (made when missing) unless
+    // another process holds it, and returns it; null when another holds it.
+    // Never waits. Throws EfileError when the file cannot be made or opened,
+    // or is no regular file.
+    virtual std::unique_ptr<TfileLock> tryLockFile(const std::filesystem::path& path) = 0;
 };
 
 // Forwards every call to another file system; decorators override what they
@@ -161,6 +175,9 @@ public:
         return inner.resolveLinks(path);
     }
     std::filesystem::path localAppDataDirectory() override { return inner.localAppDataDirectory(); }
+    std::unique_ptr<TfileLock> tryLockFile(const std::filesystem::path& path) override {
+        return inner.tryLockFile(path);
+    }
 
 protected:
     TfileSystem& inner;
@@ -197,6 +214,22 @@ std::string temporaryStem(const std::filesystem::path& target);
 // the stem, ".", the saving process's identifier, ".", eight hex digits,
 // ".tmp"; never longer than 255 bytes of UTF-8.
 std::filesystem::path temporaryNameBeside(const std::filesystem::path& target);
+
+// The lock file that guards changes of target made by reading it, changing
+// and saving it: the temporary stem and ".lock", beside target.
+std::filesystem::path lockFileBeside(const std::filesystem::path& target);
+
+// Takes the lock at path, waiting while another process holds it for at
+// most wait; EfileError naming path when the wait runs out or the lock
+// cannot be taken.
+std::unique_ptr<TfileLock> lockFileWaiting(TfileSystem& fileSystem,
+                                           const std::filesystem::path& path,
+                                           std::chrono::milliseconds wait);
+
+// Removes the lock file at path when no process holds it (a lock left by a
+// process that was killed); never waits and throws nothing. True when one
+// was removed.
+bool removeStaleLockFile(TfileSystem& fileSystem, const std::filesystem::path& path) noexcept;
 
 // Removes the temporary files of target that a save killed midway left
 // behind: only names of exactly that pattern, and only those of this process

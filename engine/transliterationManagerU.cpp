@@ -108,7 +108,9 @@ TtransliterationManager::TtransliterationManager(std::u16string libraryDirectory
         fileSystem.createDirectory(folder);
     }
     loadUserCorrections();
-    removeStaleTemporaryFiles(fileSystem, fileSystem.resolveLinks(userCorrectionFilePath()));
+    const auto file = fileSystem.resolveLinks(userCorrectionFilePath());
+    removeStaleTemporaryFiles(fileSystem, file);
+    removeStaleLockFile(fileSystem, lockFileBeside(file));
 }
 
 std::u16string TtransliterationManager::getLocalAppDataDirectory() const {
@@ -120,17 +122,21 @@ std::filesystem::path TtransliterationManager::userCorrectionFilePath() const {
                                  std::u16string(userCorrectionFileName));
 }
 
+bool TtransliterationManager::loadCorrectionFile(const std::filesystem::path& path,
+                                                 TwordList& list) {
+    const std::string bytes = fileSystem.readFile(path, userCorrectionFileSizeLimit);
+    // The lines before a U+0000 load, but the file is not what this list
+    // would write back (UTF-16 without a byte-order mark reads this way).
+    return list.LoadFromBuffer(bytes) && bytes.find('\0') == std::string::npos;
+}
+
 void TtransliterationManager::loadUserCorrections() {
     userLatinToFarsiList.Clear();
     const auto path = userCorrectionFilePath();
     if (!fileSystem.fileExists(path)) {
         return;
     }
-    const std::string bytes = fileSystem.readFile(path, userCorrectionFileSizeLimit);
-    // The lines before a U+0000 load, but the file is not what this list
-    // would write back (UTF-16 without a byte-order mark reads this way).
-    userCorrectionFileUnreadable =
-        !userLatinToFarsiList.LoadFromBuffer(bytes) || bytes.find('\0') != std::string::npos;
+    loadCorrectionFile(path, userLatinToFarsiList);
     for (int i = 0; i < userLatinToFarsiList.Count(); ++i) {
         const std::u16string name = userLatinToFarsiList.Names(i);
         addOrUpdateWordConversionToSessionLatinToFarsiList(name, userLatinToFarsiList.Values(name),
@@ -247,25 +253,46 @@ void TtransliterationManager::addOrUpdateWordConversionToUserLatinToFarsiList(
     if (!isRecordablePair(latin, newFarsi)) {
         return;
     }
-    const std::u16string line = latin + u"=" + newFarsi;
-    if (const int index = userLatinToFarsiList.IndexOfName(latin); index >= 0) {
-        userLatinToFarsiList.Put(index, line);
+    putLine(userLatinToFarsiList, latin, newFarsi);
+    unsavedUserCorrections.emplace_back(std::move(latin), newFarsi);
+    saveUserCorrections();
+}
+
+void TtransliterationManager::putLine(TwordList& list, const std::u16string& latin,
+                                      const std::u16string& farsi) {
+    const std::u16string line = latin + u"=" + farsi;
+    if (const int index = list.IndexOfName(latin); index >= 0) {
+        list.Put(index, line);
     } else {
-        userLatinToFarsiList.Add(line);
+        list.Add(line);
     }
+}
+
+void TtransliterationManager::saveUserCorrections() {
     const auto path = fileSystem.resolveLinks(userCorrectionFilePath());
-    if (userCorrectionFileUnreadable) {
-        setAsideUnreadableCorrectionFile(path);
+    // Another program with its own engine may save the same file: the file
+    // is read again under the lock and this engine's corrections go on top.
+    std::unique_ptr<TfileLock> lock;
+    try {
+        lock = lockFileWaiting(fileSystem, lockFileBeside(path), userCorrectionFileLockWait);
+    } catch (const EfileError& failure) {
+        throw EfileError("Cannot save file \"" + displayPath(path) + "\": " + failure.what(),
+                         path);
     }
     removeStaleTemporaryFiles(fileSystem, path);
-    userLatinToFarsiList.SaveToFile(path, fileSystem);
+    TwordList merged;
+    if (fileSystem.fileExists(path) && !loadCorrectionFile(path, merged)) {
+        setAsideUnreadableCorrectionFile(path);
+    }
+    for (const auto& [latin, farsi] : unsavedUserCorrections) {
+        putLine(merged, latin, farsi);
+    }
+    merged.SaveToFile(path, fileSystem);
+    userLatinToFarsiList = std::move(merged);
+    unsavedUserCorrections.clear();
 }
 
 void TtransliterationManager::setAsideUnreadableCorrectionFile(const std::filesystem::path& path) {
-    if (!fileSystem.fileExists(path)) {
-        userCorrectionFileUnreadable = false;
-        return;
-    }
     // Never overwrite an earlier set-aside file: take the first name that no
     // entry of any kind has.
     auto aside = path;
@@ -282,7 +309,6 @@ void TtransliterationManager::setAsideUnreadableCorrectionFile(const std::filesy
         throw EfileError("Cannot save file \"" + displayPath(path) + "\": " + failure.what(),
                          path);
     }
-    userCorrectionFileUnreadable = false;
 }
 
 } // namespace tolvirak

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,12 @@ public:
         }
     }
     int get() const { return descriptor; }
+    // Hands the descriptor over without closing it.
+    int releaseOwnership() {
+        const int result = descriptor;
+        descriptor = -1;
+        return result;
+    }
     // Closes now so that a failing close is reported.
     int release() {
         const int result = ::close(descriptor);
@@ -133,6 +140,25 @@ std::string readAll(int descriptor, std::uint64_t size, const std::filesystem::p
     bytes.resize(filled);
     return bytes;
 }
+
+// A lock by flock on an open lock file: the kernel lets it go when the
+// process ends. The file is removed while the lock is still held, so that a
+// process that opened it meanwhile sees it gone once it has the lock.
+class TposixFileLock final : public TfileLock {
+public:
+    TposixFileLock(int descriptor, std::filesystem::path path)
+        : descriptor(descriptor), path(std::move(path)) {}
+    TposixFileLock(const TposixFileLock&) = delete;
+    TposixFileLock& operator=(const TposixFileLock&) = delete;
+    ~TposixFileLock() override {
+        ::unlink(path.c_str());
+        ::close(descriptor);
+    }
+
+private:
+    int descriptor;
+    std::filesystem::path path;
+};
 
 class TposixFileSystem final : public TfileSystem {
 public:
@@ -306,6 +332,33 @@ public:
 
     std::filesystem::path localAppDataDirectory() override {
         return platformLocalAppDataDirectory();
+    }
+
+    std::unique_ptr<TfileLock> tryLockFile(const std::filesystem::path& path) override {
+        for (;;) {
+            TfileDescriptor file(::open(path.c_str(),
+                                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                                        0600));
+            if (file.get() < 0) {
+                throw EfileError(describe("Cannot open lock file", path, errno), path);
+            }
+            struct stat opened {};
+            if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+                throw notARegularFile(path);
+            }
+            if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+                if (errno == EWOULDBLOCK || errno == EINTR) {
+                    return nullptr;
+                }
+                throw EfileError(describe("Cannot lock file", path, errno), path);
+            }
+            // Still the file at path, not one its last holder removed?
+            struct stat current {};
+            if (::lstat(path.c_str(), &current) == 0 && current.st_dev == opened.st_dev &&
+                current.st_ino == opened.st_ino) {
+                return std::make_unique<TposixFileLock>(file.releaseOwnership(), path);
+            }
+        }
     }
 };
 

@@ -234,6 +234,56 @@ TEST_F(CorrectionFile, TooLargeOrNoRegularFileFailsConstructionAndIsKept) {
     }
 }
 
+// Two engines over one file, as two programs have them: each save reads the
+// file again and puts only its own new corrections on top, in place.
+TEST_F(CorrectionFile, SavesKeepWhatAnotherEngineSaved) {
+    auto first = makeEngine();
+    auto second = makeEngine();
+    first->addOrUpdateWordConversionToUserLatinToFarsiList(u"salam", salamFarsi, u"");
+    second->addOrUpdateWordConversionToUserLatinToFarsiList(u"ketaab", ketabFarsi, u"");
+    first->addOrUpdateWordConversionToUserLatinToFarsiList(u"dast", ketabFarsi, u"");
+    second->addOrUpdateWordConversionToUserLatinToFarsiList(u"SALAM", ketabFarsi, u"");
+    const std::string expected = "\xEF\xBB\xBFSALAM=" + encodeUtf8(ketabFarsi) + "\r\nketaab=" +
+                                 encodeUtf8(ketabFarsi) + "\r\ndast=" + encodeUtf8(ketabFarsi) +
+                                 "\r\n";
+    EXPECT_EQ(correctionFileBytes(), expected);
+    EXPECT_EQ(second->userLatinToFarsiList.SaveToBuffer(), expected);
+    // The first engine's earlier correction is not written again over the later one.
+    first->addOrUpdateWordConversionToUserLatinToFarsiList(u"bad", salamFarsi, u"");
+    EXPECT_EQ(first->userLatinToFarsiList.Values(u"salam"), ketabFarsi);
+    EXPECT_EQ(first->userLatinToFarsiList.Count(), 4);
+    EXPECT_EQ(listing(), "usercorrections.txt");
+}
+
+// While another program holds the file's lock, a save waits a bounded time
+// and fails; the correction goes out with the next save. A lock left by a
+// program that was killed is removed at start, one that is held stays.
+TEST_F(CorrectionFile, LockHeldByAnotherProgram) {
+    auto engine = makeEngine();
+    const auto lockFile = lockFileBeside(correctionFile());
+    {
+        const auto held = fileSystem.tryLockFile(lockFile);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(fileSystem.tryLockFile(lockFile), nullptr);
+        try {
+            engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"salam", salamFarsi, u"");
+            ADD_FAILURE() << "saved while the lock was held";
+        } catch (const EfileError& error) {
+            EXPECT_EQ(error.path(), correctionFile());
+        }
+        EXPECT_FALSE(fileSystem.fileExists(correctionFile()));
+        makeEngine();
+        EXPECT_TRUE(fileSystem.entryExists(lockFile));
+    }
+    EXPECT_EQ(listing(), "");
+    engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"ketaab", ketabFarsi, u"");
+    EXPECT_EQ(makeEngine()->userLatinToFarsiList.Count(), 2);
+
+    appData.write(folderName / lockFile.filename(), "");
+    makeEngine();
+    EXPECT_EQ(listing(), "usercorrections.txt");
+}
+
 TEST_F(CorrectionFile, ReadOnlyFileIsNotReplaced) {
     auto engine = makeEngine();
     engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"salam", salamFarsi, u"");

@@ -176,6 +176,20 @@ bool removeTree(const std::filesystem::path& folder) noexcept {
     return removed;
 }
 
+// A lock file opened with no sharing: nobody else can open it while it is
+// held, and the system removes it when the handle closes, also at the end
+// of a process that was killed.
+class TwindowsFileLock final : public TfileLock {
+public:
+    explicit TwindowsFileLock(HANDLE handle) : handle(handle) {}
+    TwindowsFileLock(const TwindowsFileLock&) = delete;
+    TwindowsFileLock& operator=(const TwindowsFileLock&) = delete;
+    ~TwindowsFileLock() override { CloseHandle(handle); }
+
+private:
+    HANDLE handle;
+};
+
 class TwindowsFileSystem final : public TfileSystem {
 public:
     bool fileExists(const std::filesystem::path& path) override {
@@ -376,6 +390,25 @@ public:
 
     std::filesystem::path localAppDataDirectory() override {
         return platformLocalAppDataDirectory();
+    }
+
+    std::unique_ptr<TfileLock> tryLockFile(const std::filesystem::path& path) override {
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            // Held, or let go a moment ago and not yet removed.
+            if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {
+                return nullptr;
+            }
+            throw EfileError(describe("Cannot open lock file", path, error), path);
+        }
+        if (GetFileType(file) != FILE_TYPE_DISK) {
+            CloseHandle(file);
+            throw notARegularFile(path);
+        }
+        return std::make_unique<TwindowsFileLock>(file);
     }
 };
 

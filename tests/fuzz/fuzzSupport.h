@@ -94,6 +94,9 @@ public:
     std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) override;
     std::filesystem::path resolveLinks(const std::filesystem::path& path) override { return path; }
     std::filesystem::path localAppDataDirectory() override { return "/appdata"; }
+    std::unique_ptr<TfileLock> tryLockFile(const std::filesystem::path&) override {
+        return std::make_unique<TfileLock>();
+    }
 
 private:
     std::set<std::filesystem::path> directories{"/", "/appdata", "/library"};
