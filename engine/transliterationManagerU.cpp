@@ -107,10 +107,10 @@ TtransliterationManager::TtransliterationManager(std::u16string libraryDirectory
     if (!fileSystem.directoryExists(folder)) {
         fileSystem.createDirectory(folder);
     }
-    loadUserCorrections();
     const auto file = fileSystem.resolveLinks(userCorrectionFilePath());
-    removeStaleTemporaryFiles(fileSystem, file);
     removeStaleLockFile(fileSystem, lockFileBeside(file));
+    loadUserCorrections();
+    removeStaleTemporaryFiles(fileSystem, file);
 }
 
 std::u16string TtransliterationManager::getLocalAppDataDirectory() const {
@@ -135,6 +135,14 @@ void TtransliterationManager::loadUserCorrections() {
     const auto path = userCorrectionFilePath();
     if (!fileSystem.fileExists(path)) {
         return;
+    }
+    // Not while another program saves it (Windows refuses to rename a file
+    // over one that is open); a lock that cannot be had does not stop the start.
+    std::unique_ptr<TfileLock> lock;
+    try {
+        lock = lockFileWaiting(fileSystem, lockFileBeside(fileSystem.resolveLinks(path)),
+                               userCorrectionFileLockWait);
+    } catch (const EfileError&) {
     }
     loadCorrectionFile(path, userLatinToFarsiList);
     for (int i = 0; i < userLatinToFarsiList.Count(); ++i) {

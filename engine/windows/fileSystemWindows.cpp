@@ -70,9 +70,10 @@ private:
 };
 
 // A file on disk opened for reading, shared as share allows; EfileError
-// when it cannot be, or is a pipe or a device.
+// when it cannot be, or is a pipe or a device. By default another program may
+// also rename a file over it while it is read, as a safe save does.
 HANDLE openForReading(const std::filesystem::path& path,
-                      DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) {
+                      DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

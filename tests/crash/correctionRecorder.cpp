@@ -1,8 +1,9 @@
 // The program that the test of two programs runs twice at once:
-//   correctionRecorder LIBRARY_FOLDER PREFIX COUNT
-// Starts the engine over LIBRARY_FOLDER (the per-user folder as the platform
-// finds it), records the corrections PREFIX0 ... PREFIX<COUNT-1>, one save
-// each, and ends with status 0; a failure is printed and ends it with 1.
+//   correctionRecorder LIBRARY_FOLDER DATA_FOLDER PREFIX COUNT
+// Starts the engine over LIBRARY_FOLDER with DATA_FOLDER as the user's local
+// application-data folder, records the corrections PREFIX0 ...
+// PREFIX<COUNT-1>, one save each, and ends with status 0; a failure is
+// printed and ends it with 1.
 #include "savedCorrections.h"
 #include "transliterationManagerU.h"
 
@@ -11,24 +12,38 @@
 #include <exception>
 #include <string>
 
+namespace {
+
+// The platform's file system with the application-data folder elsewhere.
+class TdataFolderFileSystem final : public tolvirak::TforwardingFileSystem {
+public:
+    explicit TdataFolderFileSystem(std::filesystem::path folder)
+        : TforwardingFileSystem(tolvirak::platformFileSystem()), folder(std::move(folder)) {}
+    std::filesystem::path localAppDataDirectory() override { return folder; }
+
+private:
+    std::filesystem::path folder;
+};
+
+std::u16string utf16(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s LIBRARY_FOLDER PREFIX COUNT\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s LIBRARY_FOLDER DATA_FOLDER PREFIX COUNT\n", argv[0]);
         return 2;
     }
     try {
-        std::u16string library = std::filesystem::path(argv[1]).u16string();
-        if (!library.ends_with(u'/')) {
-            library += u'/';
-        }
-        const std::string prefix = argv[2];
-        tolvirak::TtransliterationManager engine(library);
-        for (int n = 0, count = std::atoi(argv[3]); n < count; ++n) {
-            const std::string digits = std::to_string(n);
+        TdataFolderFileSystem fileSystem(std::filesystem::absolute(argv[2]));
+        std::u16string library = std::filesystem::absolute(argv[1]).u16string();
+        library += tolvirak::platformPathSeparator();
+        tolvirak::TtransliterationManager engine(library, fileSystem);
+        for (int n = 0, count = std::atoi(argv[4]); n < count; ++n) {
             engine.addOrUpdateWordConversionToUserLatinToFarsiList(
-                std::u16string(prefix.begin(), prefix.end()) +
-                    std::u16string(digits.begin(), digits.end()),
-                tolvirak::crashTest::correctionPersian(n), u"");
+                utf16(argv[3] + std::to_string(n)), tolvirak::crashTest::correctionPersian(n), u"");
         }
         return 0;
     } catch (const std::exception& error) {

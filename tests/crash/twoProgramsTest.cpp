@@ -2,58 +2,105 @@
 // round, each its own corrections: none is lost.
 #include "savedCorrections.h"
 #include "temporaryFolder.h"
+#include "testFileSystem.h"
 #include "transliterationManagerU.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
 extern char** environ;
+#endif
 
 namespace tolvirak {
 namespace {
 
-using testing::TscopedEnvironment;
 using testing::TtemporaryFolder;
+using testing::TtestFileSystem;
 
-pid_t startRecorder(const std::filesystem::path& library, const std::string& prefix, int count) {
-    std::string program = TOLVIRAK_CORRECTION_RECORDER;
-    std::string folder = library.string();
-    std::string name = prefix;
-    std::string number = std::to_string(count);
-    char* arguments[] = {program.data(), folder.data(), name.data(), number.data(), nullptr};
+// One run of the recorder, waited for by exitStatus.
+class Trecorder {
+public:
+    Trecorder(const std::filesystem::path& library, const std::filesystem::path& data,
+              const std::string& prefix, int count) {
+        const std::string program = TOLVIRAK_CORRECTION_RECORDER;
+        const std::vector<std::string> arguments{program, library.string(), data.string(), prefix,
+                                                 std::to_string(count)};
+#ifdef _WIN32
+        std::wstring commandLine;
+        for (const auto& argument : arguments) {
+            commandLine += L"\"" + std::filesystem::path(argument).wstring() + L"\" ";
+        }
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &started)) {
+            throw std::runtime_error("cannot start " + program);
+        }
+        CloseHandle(started.hThread);
+        process = started.hProcess;
+#else
+        std::vector<std::string> copies = arguments;
+        std::vector<char*> pointers;
+        for (auto& copy : copies) {
+            pointers.push_back(copy.data());
+        }
+        pointers.push_back(nullptr);
+        if (posix_spawn(&process, program.c_str(), nullptr, nullptr, pointers.data(), environ) !=
+            0) {
+            throw std::runtime_error("cannot start " + program);
+        }
+#endif
+    }
+    Trecorder(const Trecorder&) = delete;
+    Trecorder& operator=(const Trecorder&) = delete;
+
+    // The exit status, or -1 when it did not end by itself.
+    int exitStatus() {
+#ifdef _WIN32
+        DWORD status = 0;
+        WaitForSingleObject(process, INFINITE);
+        const bool known = GetExitCodeProcess(process, &status);
+        CloseHandle(process);
+        return known ? static_cast<int>(status) : -1;
+#else
+        int status = 0;
+        while (::waitpid(process, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE process = nullptr;
+#else
     pid_t process = -1;
-    if (posix_spawn(&process, program.c_str(), nullptr, nullptr, arguments, environ) != 0) {
-        throw std::runtime_error("cannot start " + program);
-    }
-    return process;
-}
-
-int exitStatusOf(pid_t process) {
-    int status = 0;
-    while (::waitpid(process, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+#endif
+};
 
 TEST(TwoPrograms, SavingAtOnceLosesNoCorrection) {
     constexpr int rounds = 20;
     constexpr int perProgram = 10;
     TtemporaryFolder library;
-    TtemporaryFolder dataHome;
+    TtemporaryFolder data;
     library.write("combined.txt", "");
-    TscopedEnvironment environment("XDG_DATA_HOME", dataHome.path().string());
     for (int round = 0; round < rounds; ++round) {
         const std::string name = std::to_string(round);
-        const pid_t first = startRecorder(library.path(), "a" + name + "x", perProgram);
-        const pid_t second = startRecorder(library.path(), "b" + name + "x", perProgram);
-        ASSERT_EQ(exitStatusOf(first), 0) << "round " << round;
-        ASSERT_EQ(exitStatusOf(second), 0) << "round " << round;
+        Trecorder first(library.path(), data.path(), "a" + name + "x", perProgram);
+        Trecorder second(library.path(), data.path(), "b" + name + "x", perProgram);
+        ASSERT_EQ(first.exitStatus(), 0) << "round " << round;
+        ASSERT_EQ(second.exitStatus(), 0) << "round " << round;
     }
-    TtransliterationManager engine(library.withSeparator());
+    TtestFileSystem fileSystem(data.path());
+    TtransliterationManager engine(library.withSeparator(), fileSystem);
     EXPECT_EQ(engine.userLatinToFarsiList.Count(), 2 * rounds * perProgram);
     for (int round = 0; round < rounds; ++round) {
         for (const char* program : {"a", "b"}) {
@@ -66,7 +113,7 @@ TEST(TwoPrograms, SavingAtOnceLosesNoCorrection) {
             }
         }
     }
-    EXPECT_EQ(dataHome.listing("Tolvirak Common"), "usercorrections.txt");
+    EXPECT_EQ(data.listing("Tolvirak Common"), "usercorrections.txt");
 }
 
 } // namespace
