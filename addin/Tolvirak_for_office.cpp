@@ -160,6 +160,15 @@ extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllRegisterServer() {
     }
 }
 
+#ifndef _WIN32
+// Where COM has no error information: the message of this library's last
+// failed registration or unregistration ("" after a success), for the
+// registration tool to show beside the HRESULT. Valid until the next call.
+extern "C" TOLVIRAK_COM_EXPORT const char* TolvirakRegistrationFailure() {
+    return TadxComServer::instance().lastError().c_str();
+}
+#endif
+
 extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllUnregisterServer() {
 #ifdef _WIN32
     std::optional<tolvirak::TadxTypeLibrary> typeLibrary;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -84,12 +85,20 @@ TCorrectionForWord::wordAtSelection(TWordSelection& selection) {
 }
 
 void TCorrectionForWord::writeOverWord(const TwordAtSelection& current,
-                                       const std::u16string& text) {
+                                       const std::u16string& newWord) {
+    auto& range = *current.range;
+    const int trailing = static_cast<int>(current.trailing.size());
     if (!current.leading.empty()) {
-        current.range->setStart(current.range->Start() + static_cast<int>(current.leading.size()));
+        range.setStart(range.Start() + static_cast<int>(current.leading.size()));
     }
-    current.range->Select();
-    current.range->setText(text);
+    if (trailing > 0) {
+        range.setEnd(range.End() - trailing);
+    }
+    range.Select();
+    range.setText(newWord);
+    if (trailing > 0) {
+        range.setEnd(range.End() + trailing);
+    }
 }
 
 bool TCorrectionForWord::textContainsFarsiLetters(std::u16string_view text) {
@@ -121,6 +130,10 @@ void TCorrectionForWord::onSelectionTimer(TObject*) {
     if (timePassedFromLastSelectionChange <= 500 || !addinModule.WordApp()) {
         return;
     }
+    showWordAtSelection();
+}
+
+void TCorrectionForWord::showWordAtSelection() {
     auto& dropDown = ribbonControl<TadxRibbonDropDown>(dropDownId);
     auto& latinEditor = ribbonControl<TadxRibbonEditBox>(latinEditorId);
     auto& latinEditorButton = ribbonControl<TadxRibbonControl>(latinEditorButtonId);
@@ -143,6 +156,7 @@ void TCorrectionForWord::refresh(TadxRibbonDropDown& dropDown, TadxRibbonEditBox
     }
     const auto current = wordAtSelection(*selection);
     if (!textContainsFarsiLetters(current.word)) {
+        wordShown.clear();
         dropDown.Items().Item(dropDown.SelectedItemIndex()).Caption.clear();
         dropDown.setEnabled(false);
         {
@@ -155,6 +169,7 @@ void TCorrectionForWord::refresh(TadxRibbonDropDown& dropDown, TadxRibbonEditBox
         return; // the timer keeps polling
     }
     letterEditButton.setEnabled(true);
+    wordShown = current.word;
     originalFarsiWordToBeCorrected = current.word;
     extraStringAfterSelectedWord = current.trailing;
     if (current.word != dropDown.Items()[0].Caption) {
@@ -197,34 +212,51 @@ void TCorrectionForWord::onAlternativeWordsDropDownChange(const std::u16string& 
     if (updatingDropDownItemsInProgress) {
         return;
     }
+    const auto selection = wordSelection();
+    const auto shown = selection ? shownWordAtSelection(*selection) : std::nullopt;
+    if (!shown) {
+        return;
+    }
+    const auto& current = *shown;
     // The user list first: the session call then moves the replaced word's
     // reverse line to the new word.
     engine().addOrUpdateWordConversionToUserLatinToFarsiList(u"", alternativeWord,
                                                              originalFarsiWordToBeCorrected);
     engine().addOrUpdateWordConversionToSessionLatinToFarsiList(u"", alternativeWord,
                                                                 originalFarsiWordToBeCorrected);
-    const auto selection = wordSelection();
-    if (!selection) {
-        return;
-    }
-    const auto current = wordAtSelection(*selection);
-    writeOverWord(current, alternativeWord + extraStringAfterSelectedWord);
+    writeOverWord(current, alternativeWord);
     current.range->Select();
     selection->Collapse(wdCollapseEnd);
+}
+
+std::optional<TCorrectionForWord::TwordAtSelection>
+TCorrectionForWord::shownWordAtSelection(TWordSelection& selection) {
+    auto current = wordAtSelection(selection);
+    if (!wordShown.empty() && current.word == wordShown) {
+        return current;
+    }
+    // The selection has moved since the controls were filled, or they were
+    // left from an earlier word: they catch up, and nothing is written.
+    showWordAtSelection();
+    return std::nullopt;
 }
 
 void TCorrectionForWord::onLatinEditorChange(TObject*) {
     if (updatingLatinBoxTextInProgress) {
         return;
     }
+    const std::u16string latin = ribbonControl<TadxRibbonEditBox>(latinEditorId).Text();
+    if (std::all_of(latin.begin(), latin.end(), isTrimmed)) {
+        return; // an emptied box is no word to convert
+    }
     const auto selection = wordSelection();
-    if (!selection) {
+    const auto shown = selection ? shownWordAtSelection(*selection) : std::nullopt;
+    if (!shown) {
         return;
     }
-    const auto current = wordAtSelection(*selection);
+    const auto& current = *shown;
     current.range->Select();
-    const auto& latin = ribbonControl<TadxRibbonEditBox>(latinEditorId).Text();
-    writeOverWord(current, engine().farsiFromLatinWord(latin) + extraStringAfterSelectedWord);
+    writeOverWord(current, engine().farsiFromLatinWord(latin));
     current.range->Select();
     selection->Collapse(wdCollapseEnd);
     selection->setStart(selection->Start() - 1);
@@ -269,7 +301,7 @@ void TCorrectionForWord::editWordLetters() {
     const std::u16string result = form->launchLetterEditor(
         current.word, engine().latinFromFarsiWord(current.word), before, after, engine());
     if (!result.empty()) {
-        writeOverWord(current, result + current.trailing);
+        writeOverWord(current, result);
     }
     word->Select();
     selection->Collapse(wdCollapseEnd);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -60,9 +61,15 @@ private:
     // The selection's range widened to whole words, its trimmed text and
     // what stands in front of and behind that text in the range.
     static TwordAtSelection wordAtSelection(TWordSelection& selection);
-    // Selects the word and what follows it and writes text over them; what
-    // stands in front of the word stays. The range then covers the text.
-    static void writeOverWord(const TwordAtSelection& current, const std::u16string& text);
+    // Selects the word alone and writes newWord over it; what stands in front
+    // of it and behind it stays. The range then covers the new word and what
+    // follows it.
+    static void writeOverWord(const TwordAtSelection& current, const std::u16string& newWord);
+    // The word at the selection when it is the one the controls show;
+    // otherwise the controls are refreshed for it and nothing is returned.
+    std::optional<TwordAtSelection> shownWordAtSelection(TWordSelection& selection);
+    // The refresh, its failures dropped (the timer then stops).
+    void showWordAtSelection();
     static bool textContainsFarsiLetters(std::u16string_view text);
     // Word's selection; null while Word is not connected or has none.
     std::shared_ptr<TWordSelection> wordSelection() const;
@@ -85,9 +92,12 @@ private:
     std::u16string letterEditButtonId;
     bool updatingDropDownItemsInProgress = false;
     bool updatingLatinBoxTextInProgress = false;
-    std::u16string extraStringAfterSelectedWord;
+    std::u16string extraStringAfterSelectedWord; // kept in the document, never rewritten
     std::u16string originalFarsiWordToBeCorrected;
     TadxCommandBar* commandBar;
+    // The Persian word that the last refresh showed; empty after one that
+    // found none.
+    std::u16string wordShown;
     std::minstd_rand itemIdSource;
 };
 

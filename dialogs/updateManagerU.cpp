@@ -17,6 +17,8 @@ namespace tolvirak {
 namespace {
 
 constexpr std::u16string_view machineIdentifierFileName = u"machineid.txt";
+// Room for the identifier and a line break or two; a larger file is no identifier.
+constexpr std::uint64_t machineIdentifierFileSizeLimit = 64;
 constexpr std::size_t machineIdentifierLength = 32;
 
 std::u16string asciiToUtf16(std::string_view text) {
@@ -166,7 +168,7 @@ std::u16string machineIdentifier(TfileSystem& fileSystem) {
         const std::filesystem::path folder = appData / std::u16string(userCorrectionFolderName);
         const std::filesystem::path file = folder / std::u16string(machineIdentifierFileName);
         if (fileSystem.fileExists(file)) {
-            identifier = fileSystem.readFile(file);
+            identifier = fileSystem.readFile(file, machineIdentifierFileSizeLimit);
             if (isMachineIdentifier(identifier)) {
                 return asciiToUtf16(identifier);
             }

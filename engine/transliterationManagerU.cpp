@@ -126,8 +126,10 @@ TtransliterationManager::TtransliterationManager(std::u16string libraryDirectory
     if (!fileSystem.directoryExists(folder)) {
         fileSystem.createDirectory(folder);
     }
+    const auto file = fileSystem.resolveLinks(userCorrectionFilePath());
+    removeStaleLockFile(fileSystem, lockFileBeside(file));
     loadUserCorrections();
-    removeStaleTemporaryFiles(fileSystem, fileSystem.resolveLinks(userCorrectionFilePath()));
+    removeStaleTemporaryFiles(fileSystem, file);
 }
 
 std::u16string TtransliterationManager::getLocalAppDataDirectory() const {
@@ -139,17 +141,29 @@ std::filesystem::path TtransliterationManager::userCorrectionFilePath() const {
                                  std::u16string(userCorrectionFileName));
 }
 
+bool TtransliterationManager::loadCorrectionFile(const std::filesystem::path& path,
+                                                 TwordList& list) {
+    const std::string bytes = fileSystem.readFile(path, userCorrectionFileSizeLimit);
+    // The lines before a U+0000 load, but the file is not what this list
+    // would write back (UTF-16 without a byte-order mark reads this way).
+    return list.LoadFromBuffer(bytes) && bytes.find('\0') == std::string::npos;
+}
+
 void TtransliterationManager::loadUserCorrections() {
     userLatinToFarsiList.Clear();
     const auto path = userCorrectionFilePath();
     if (!fileSystem.fileExists(path)) {
         return;
     }
-    const std::string bytes = fileSystem.readFile(path);
-    // The lines before a U+0000 load, but the file is not what this list
-    // would write back (UTF-16 without a byte-order mark reads this way).
-    userCorrectionFileUnreadable =
-        !userLatinToFarsiList.LoadFromBuffer(bytes) || bytes.find('\0') != std::string::npos;
+    // Not while another program saves it (Windows refuses to rename a file
+    // over one that is open); a lock that cannot be had does not stop the start.
+    std::unique_ptr<TfileLock> lock;
+    try {
+        lock = lockFileWaiting(fileSystem, lockFileBeside(fileSystem.resolveLinks(path)),
+                               userCorrectionFileLockWait);
+    } catch (const EfileError&) {
+    }
+    loadCorrectionFile(path, userLatinToFarsiList);
     for (int i = 0; i < userLatinToFarsiList.Count(); ++i) {
         const std::u16string name = userLatinToFarsiList.Names(i);
         addOrUpdateWordConversionToSessionLatinToFarsiList(name, userLatinToFarsiList.Values(name),
@@ -209,7 +223,7 @@ std::u16string TtransliterationManager::farsiFromLatinWord(std::u16string_view l
 }
 
 std::u16string TtransliterationManager::latinFromFarsiWord(std::u16string_view farsi) const {
-    return sessionFarsiToLatinList.Values(farsi);
+    return farsi.empty() ? std::u16string() : sessionFarsiToLatinList.Values(farsi);
 }
 
 bool TtransliterationManager::textContainsLatinLettersOrSigns(std::u16string_view text) {
@@ -228,7 +242,7 @@ bool lineReads(std::u16string_view line, std::u16string_view name, std::u16strin
 void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList(
     std::u16string latin, const std::u16string& newFarsi, std::u16string originalFarsi) {
     if (latin.empty()) {
-        latin = sessionFarsiToLatinList.Values(originalFarsi);
+        latin = latinFromFarsiWord(originalFarsi);
     } else {
         originalFarsi = newFarsi;
     }
@@ -244,6 +258,11 @@ void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList
     } else {
         sessionLatinToFarsiList.Add(latin + equals + newFarsi);
     }
+    // An empty word maps back to nothing: a reverse line with an empty name
+    // would be found for every word whose Latin form is unknown.
+    if (newFarsi.empty()) {
+        return;
+    }
     if (const int line = sessionFarsiToLatinList.IndexOfName(originalFarsi); line >= 0) {
         if (!lineReads(sessionFarsiToLatinList.Strings(line), newFarsi, latin)) {
             sessionFarsiToLatinList.Put(line, newFarsi + equals + latin);
@@ -256,7 +275,7 @@ void TtransliterationManager::addOrUpdateWordConversionToSessionLatinToFarsiList
 void TtransliterationManager::addOrUpdateWordConversionToUserLatinToFarsiList(
     std::u16string latin, const std::u16string& newFarsi, const std::u16string& originalFarsi) {
     if (latin.empty()) {
-        latin = sessionFarsiToLatinList.Values(originalFarsi);
+        latin = latinFromFarsiWord(originalFarsi);
         if (latin.empty()) {
             return;
         }
@@ -264,35 +283,62 @@ void TtransliterationManager::addOrUpdateWordConversionToUserLatinToFarsiList(
     if (!isRecordablePair(latin, newFarsi)) {
         return;
     }
-    const std::u16string line = latin + u"=" + newFarsi;
-    if (const int index = userLatinToFarsiList.IndexOfName(latin); index >= 0) {
-        userLatinToFarsiList.Put(index, line);
+    putLine(userLatinToFarsiList, latin, newFarsi);
+    unsavedUserCorrections.emplace_back(std::move(latin), newFarsi);
+    saveUserCorrections();
+}
+
+void TtransliterationManager::putLine(TwordList& list, const std::u16string& latin,
+                                      const std::u16string& farsi) {
+    const std::u16string line = latin + u"=" + farsi;
+    if (const int index = list.IndexOfName(latin); index >= 0) {
+        list.Put(index, line);
     } else {
-        userLatinToFarsiList.Add(line);
+        list.Add(line);
     }
+}
+
+void TtransliterationManager::saveUserCorrections() {
     const auto path = fileSystem.resolveLinks(userCorrectionFilePath());
-    if (userCorrectionFileUnreadable) {
-        setAsideUnreadableCorrectionFile(path);
+    // Another program with its own engine may save the same file: the file
+    // is read again under the lock and this engine's corrections go on top.
+    std::unique_ptr<TfileLock> lock;
+    try {
+        lock = lockFileWaiting(fileSystem, lockFileBeside(path), userCorrectionFileLockWait);
+    } catch (const EfileError& failure) {
+        throw EfileError("Cannot save file \"" + displayPath(path) + "\": " + failure.what(),
+                         path);
     }
     removeStaleTemporaryFiles(fileSystem, path);
-    userLatinToFarsiList.SaveToFile(path, fileSystem);
+    TwordList merged;
+    if (fileSystem.fileExists(path) && !loadCorrectionFile(path, merged)) {
+        setAsideUnreadableCorrectionFile(path);
+    }
+    for (const auto& [latin, farsi] : unsavedUserCorrections) {
+        putLine(merged, latin, farsi);
+    }
+    merged.SaveToFile(path, fileSystem);
+    userLatinToFarsiList = std::move(merged);
+    unsavedUserCorrections.clear();
 }
 
 void TtransliterationManager::setAsideUnreadableCorrectionFile(const std::filesystem::path& path) {
-    if (!fileSystem.fileExists(path)) {
-        userCorrectionFileUnreadable = false;
-        return;
-    }
-    // Never overwrite an earlier set-aside file: take the first free name.
+    // Never overwrite an earlier set-aside file: take the first name that no
+    // entry of any kind has.
     auto aside = path;
     aside += std::u16string(unreadableCorrectionFileSuffix);
-    for (int attempt = 1; fileSystem.fileExists(aside); ++attempt) {
+    for (int attempt = 1; fileSystem.entryExists(aside); ++attempt) {
         aside = path;
         aside += std::u16string(unreadableCorrectionFileSuffix) + u"." +
                  std::filesystem::path(std::to_string(attempt)).u16string();
     }
-    fileSystem.renameFile(path, aside);
-    userCorrectionFileUnreadable = false;
+    try {
+        fileSystem.renameFile(path, aside);
+    } catch (const EfileError& failure) {
+        // A read-only file stays where it is, and the save fails as for one.
+        throw EfileError("Cannot save file \"" + displayPath(path) + "\": " + failure.what(),
+                         path);
+    }
 }
 
 } // namespace tolvirak

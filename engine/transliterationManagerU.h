@@ -6,9 +6,12 @@
 #include "fileSystemU.h"
 #include "wordListU.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tolvirak {
 
@@ -34,6 +37,10 @@ bool isRecordablePair(std::u16string_view latin, std::u16string_view farsi);
 inline constexpr std::u16string_view userCorrectionFileName = u"usercorrections.txt";
 inline constexpr std::u16string_view userCorrectionFolderName = u"Tolvirak Common";
 inline constexpr std::u16string_view unreadableCorrectionFileSuffix = u".unreadable";
+// How long a save waits for another program's save of the correction file.
+inline constexpr std::chrono::milliseconds userCorrectionFileLockWait{2000};
+// A larger correction file is refused as one that cannot be opened, and kept.
+inline constexpr std::uint64_t userCorrectionFileSizeLimit = std::uint64_t{256} << 20;
 
 class TtransliterationManager {
 public:
@@ -51,21 +58,27 @@ public:
     // is not recorded.
     std::u16string farsiFromLatinWord(std::u16string_view latin);
     // The Latin word a Persian word was converted from or corrected for while
-    // the engine lives, or the empty string.
+    // the engine lives, or the empty string (always for the empty word).
     std::u16string latinFromFarsiWord(std::u16string_view farsi) const;
     static bool textContainsLatinLettersOrSigns(std::u16string_view text);
 
     // Records latin = newFarsi in the session lists. With an empty latin the
     // Latin form of originalFarsi is looked up, and nothing is recorded when
-    // there is none, or when the pair is not isRecordablePair.
+    // there is none, or when the pair is not isRecordablePair. An empty
+    // newFarsi gets no reverse line.
     void addOrUpdateWordConversionToSessionLatinToFarsiList(std::u16string latin,
                                                             const std::u16string& newFarsi,
                                                             std::u16string originalFarsi);
     // Records latin = newFarsi in the user list and saves the correction file
-    // safely, through a symbolic link to its target; EfileError names the file
-    // when the save fails, a read-only file included (the line stays in the
-    // list and goes out with the next save). A pair that is not
-    // isRecordablePair is not recorded.
+    // safely, through a symbolic link to its target. Another program may save
+    // the same file: under the file's lock (waited for at most
+    // userCorrectionFileLockWait) the file is read again, the corrections
+    // recorded here since the last save go on top of its lines (each
+    // replacing the last line of its name), and the list takes the lines
+    // saved. EfileError names the file when the save fails, a read-only file
+    // or a lock held too long included (the line stays in the list and goes
+    // out with the next save). A pair that is not isRecordablePair is not
+    // recorded.
     void addOrUpdateWordConversionToUserLatinToFarsiList(std::u16string latin,
                                                          const std::u16string& newFarsi,
                                                          const std::u16string& originalFarsi);
@@ -84,13 +97,21 @@ private:
     std::u16string getLocalAppDataDirectory() const;
     void loadUserCorrections();
     std::filesystem::path userCorrectionFilePath() const;
+    // Reads the correction file into list; false when it did not load whole
+    // (it did not decode, or held U+0000).
+    bool loadCorrectionFile(const std::filesystem::path& path, TwordList& list);
+    // Replaces the last line named latin, else appends one.
+    static void putLine(TwordList& list, const std::u16string& latin, const std::u16string& farsi);
+    // Under the file's lock: reads the file as it is now, puts the unsaved
+    // corrections on top, saves it, and takes its lines as the user list. A
+    // file that does not load whole is moved aside first.
+    void saveUserCorrections();
     void setAsideUnreadableCorrectionFile(const std::filesystem::path& path);
 
     TfileSystem& fileSystem;
-    // The correction file existed but did not decode or held U+0000, so it
-    // did not load whole; it is moved aside before the first save instead of
-    // being overwritten.
-    bool userCorrectionFileUnreadable = false;
+    // The corrections recorded in the user list since the last save that
+    // succeeded, in order.
+    std::vector<std::pair<std::u16string, std::u16string>> unsavedUserCorrections;
 };
 
 } // namespace tolvirak

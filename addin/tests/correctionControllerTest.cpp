@@ -296,6 +296,110 @@ TEST_F(CorrectionController, ReplacementsKeepTheBlanksInFrontOfTheWord) {
     }
 }
 
+// A word selected with its paragraph mark (a triple click): each road
+// writes the word alone, so the paragraphs keep their number and direction,
+// and the caret ends behind the mark (before it after a Latin change).
+TEST_F(CorrectionController, ReplacementsKeepTheParagraphMarkBehindTheWord) {
+    const struct {
+        const char* road;
+        std::function<void()> replace;
+        std::u16string word;
+        int caretBeforeEnd;
+    } roads[] = {
+        {"pick", [this] { EXPECT_TRUE(dropDown.userPicks(1)); }, salamSad, 0},
+        {"Latin change", [this] { EXPECT_TRUE(latinEdit.userEntersText(u"donya")); }, donya, 1},
+        {"letter editor",
+         [this] {
+             toolkit.addModalUser(TscriptedUser()
+                                      .type("latinWordEdit", u"donya")
+                                      .click("Button3")
+                                      .click("okButton"));
+             correction->editWordLetters();
+         },
+         donya, 0},
+    };
+    const struct {
+        const char* what;
+        std::u16string before;
+        std::u16string after;
+        int wordStart;
+    } documents[] = {
+        {"left-to-right paragraph first", u"hello\r", u"\rbye", 6},
+        {"right-to-left paragraph first", u"", u"\rhello", 0},
+    };
+    for (const auto& road : roads) {
+        for (const auto& document : documents) {
+            SCOPED_TRACE(std::string(road.road) + ", " + document.what);
+            testEngine.engine().farsiFromLatinWord(u"salam");
+            word->newDocument(document.before + salam + document.after);
+            const int wordStart = document.wordStart;
+            word->activeDocument().setParagraphRightToLeft(wordStart, true);
+            word->userSelect(wordStart, wordStart + 5); // the word and its mark
+            loop.advance(600);
+            ASSERT_EQ(dropDown.Items()[0].Caption, salam);
+            road.replace();
+            EXPECT_EQ(text(), document.before + road.word + document.after + u"\r");
+            EXPECT_TRUE(word->activeDocument().paragraphIsRightToLeft(wordStart));
+            EXPECT_FALSE(word->activeDocument().paragraphIsRightToLeft(wordStart + 5));
+            EXPECT_EQ(word->Selection()->Start(), wordStart + 5 - road.caretBeforeEnd);
+            EXPECT_EQ(word->Selection()->End(), wordStart + 5 - road.caretBeforeEnd);
+        }
+    }
+}
+
+// An emptied edit box, or one of blanks, converts nothing and shows no error,
+// also for a word at the document's start.
+TEST_F(CorrectionController, EmptyOrBlankLatinTextChangesNothing) {
+    testEngine.engine().farsiFromLatinWord(u"salam");
+    showDocument(salam + u" " + donya);
+    for (const std::u16string latin : {u"", u" ", u" \t "}) {
+        SCOPED_TRACE(encodeUtf8(latin));
+        EXPECT_TRUE(latinEdit.userEntersText(latin));
+        EXPECT_EQ(text(), salam + u" " + donya + u"\r");
+        EXPECT_EQ(word->Selection()->Start(), 1);
+        EXPECT_TRUE(module.shownErrorBoxes().empty());
+    }
+    EXPECT_EQ(testEngine.engine().sessionLatinToFarsiList.Count(), 1);
+}
+
+// A pick or a Latin change made for a word that the controls no longer
+// show (the selection has not rested yet, or the command bar's list was left
+// from an earlier word) only updates the controls.
+TEST_F(CorrectionController, ChangeForAWordTheControlsDoNotShowOnlyUpdatesThem) {
+    const std::u16string ketab = u"\u06A9\u062A\u0627\u0628"; // کتاب
+    const std::u16string document = salam + u" " + ketab + u"\rhello";
+    barList->OnChange = [this](TObject*) {
+        correction->onAlternativeWordsDropDownChange(barList->Text());
+    };
+    const struct {
+        const char* what;
+        int selectionStart;
+        int selectionEnd;
+        int restFor;
+        std::function<void()> change;
+    } cases[] = {
+        {"pick at once", 5, 10, 0, [this] { EXPECT_TRUE(dropDown.userPicks(1)); }},
+        {"Latin change at once", 5, 10, 0,
+         [this] { EXPECT_TRUE(latinEdit.userEntersText(u"donya")); }},
+        {"pick from the command bar over a Latin word", 11, 11, 600,
+         [this] { EXPECT_TRUE(barList->userChooses(2)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testEngine.engine().farsiFromLatinWord(u"salam");
+        showDocument(document);
+        ASSERT_EQ(dropDown.Items()[0].Caption, salam);
+        word->userSelect(c.selectionStart, c.selectionEnd);
+        loop.advance(c.restFor);
+        c.change();
+        EXPECT_EQ(text(), document + u"\r");
+        EXPECT_EQ(testEngine.userCorrectionFile(), "");
+        EXPECT_EQ(testEngine.engine().farsiFromLatinWord(u"salam"), salam);
+        EXPECT_EQ(word->Selection()->Start(), c.selectionStart);
+        EXPECT_EQ(dropDown.Items()[0].Caption, c.restFor == 0 ? ketab : u"");
+    }
+}
+
 // A refresh that fails halfway leaves no guard set: picks work afterwards.
 TEST_F(CorrectionController, FailedRefreshClearsTheGuards) {
     testEngine.engine().farsiFromLatinWord(u"salam");

@@ -316,6 +316,24 @@ TEST_F(LetterEditorTest, EveryLetterDeletedReturnsEmptyAndStillRecordsTheLatinFo
     EXPECT_EQ(engine.userCorrectionFile(), "\xEF\xBB\xBFmam=\r\n");
 }
 
+// A word emptied by the editor leaves no reverse line under the empty word,
+// so a later edit of a word without a Latin form files nothing under "mam".
+TEST_F(LetterEditorTest, EmptiedWordIsNotFoundByAnotherEditWithoutLatinForm) {
+    EXPECT_EQ(launch(TscriptedUser().pick("ComboBox1", 7).pick("ComboBox2", 4).click("okButton"),
+                     u"مم", u"mam"),
+              u"");
+    auto& manager = engine.engine();
+    EXPECT_EQ(manager.sessionFarsiToLatinList.IndexOfName(u""), -1);
+    EXPECT_EQ(manager.latinFromFarsiWord(u""), u"");
+
+    form = std::make_unique<TletterEditorForm>(nullptr, toolkit);
+    const auto edited =
+        launch(TscriptedUser().pick("ComboBox2", 1).click("okButton"), u"خانه", u"");
+    EXPECT_NE(edited, u"خانه");
+    EXPECT_EQ(engine.userCorrectionFile(), "\xEF\xBB\xBFmam=\r\n");
+    EXPECT_EQ(manager.latinFromFarsiWord(edited), u"");
+}
+
 TEST_F(LetterEditorTest, AnyChangeTurnsHyphensIntoVirtualSpacesAndDropsBlanks) {
     TscriptedUser user;
     user.look([&](TForm&) { EXPECT_EQ(shownBoxes(), 6); }).pick("ComboBox1", 1).click("okButton");

@@ -2,8 +2,10 @@
 #include "temporaryFolder.h"
 #include "testFileSystem.h"
 #include "testHttpServer.h"
+#include "textU.h"
 #include "updateManagerU.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -205,6 +207,30 @@ TEST_F(UpdateManager, AsksEvenWhenTheIdentifierCannotBeKept) {
     loop.advance(12000);
     EXPECT_EQ(updatesFound, 1);
     EXPECT_EQ(appData.listing("Tolvirak Common"), "");
+}
+
+// What stands in the place of the identifier's file and is no small regular
+// file is neither waited for, nor read without end, nor replaced.
+TEST_F(UpdateManager, IdentifierFileThatIsNoSmallRegularFileIsLeftAlone) {
+    namespace fs = std::filesystem;
+    const fs::path file = appData.path() / "Tolvirak Common" / "machineid.txt";
+    fs::create_directory(file.parent_path());
+    auto cases = testing::nonRegularFileMakers();
+    cases.emplace_back("a large file", [&](const fs::path&) {
+        appData.write(file, std::string(100, 'a'));
+    });
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        make(file);
+        const auto kind = fs::symlink_status(file).type();
+        EXPECT_TRUE(std::regex_match(encodeUtf8(machineIdentifier(fileSystem)),
+                                     std::regex("[0-9a-f]{32}")));
+        EXPECT_EQ(fs::symlink_status(file).type(), kind);
+        if (kind == fs::file_type::regular) {
+            EXPECT_EQ(appData.read(file), std::string(100, 'a'));
+        }
+        fs::remove(file);
+    }
 }
 
 TEST(VersionText, GeneralFormatInTheUsersNotation) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,12 @@ public:
         }
     }
     int get() const { return descriptor; }
+    // Hands the descriptor over without closing it.
+    int releaseOwnership() {
+        const int result = descriptor;
+        descriptor = -1;
+        return result;
+    }
     // Closes now so that a failing close is reported.
     int release() {
         const int result = ::close(descriptor);
@@ -74,26 +81,39 @@ private:
     std::size_t size;
 };
 
-// A file opened for reading; EfileError when it cannot be, or is a folder.
-int openForReading(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// A regular file opened for reading, and its size; EfileError when it
+// cannot be, or is a folder, a pipe or a device (which are never waited for:
+// a pipe without a writer would block an ordinary open).
+int openForReading(const std::filesystem::path& path, std::uint64_t& size) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
         throw EfileError(describe("Cannot open file", path, errno), path);
     }
     struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (::fstat(descriptor, &status) != 0) {
+        const int error = errno;
         ::close(descriptor);
-        throw EfileError(describe("Cannot open file", path, EISDIR), path);
+        throw EfileError(describe("Cannot open file", path, error), path);
     }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        if (S_ISDIR(status.st_mode)) {
+            throw EfileError(describe("Cannot open file", path, EISDIR), path);
+        }
+        throw notARegularFile(path);
+    }
+    size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
     return descriptor;
 }
 
-// The rest of an open file.
-std::string readAll(int descriptor, const std::filesystem::path& path) {
-    struct stat status {};
-    ::fstat(descriptor, &status);
+// The rest of an open file of the given size, at most sizeLimit bytes.
+std::string readAll(int descriptor, std::uint64_t size, const std::filesystem::path& path,
+                    std::uint64_t sizeLimit) {
+    if (size > sizeLimit) {
+        throw fileTooLarge(path, sizeLimit);
+    }
     // Straight into the result: sized from the file, grown if it grew.
-    std::string bytes(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0, '\0');
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t filled = 0;
     for (;;) {
         char spare[4096];
@@ -113,10 +133,32 @@ std::string readAll(int descriptor, const std::filesystem::path& path) {
             bytes.append(spare, static_cast<std::size_t>(count));
         }
         filled += static_cast<std::size_t>(count);
+        if (filled > sizeLimit) {
+            throw fileTooLarge(path, sizeLimit);
+        }
     }
     bytes.resize(filled);
     return bytes;
 }
+
+// A lock by flock on an open lock file: the kernel lets it go when the
+// process ends. The file is removed while the lock is still held, so that a
+// process that opened it meanwhile sees it gone once it has the lock.
+class TposixFileLock final : public TfileLock {
+public:
+    TposixFileLock(int descriptor, std::filesystem::path path)
+        : descriptor(descriptor), path(std::move(path)) {}
+    TposixFileLock(const TposixFileLock&) = delete;
+    TposixFileLock& operator=(const TposixFileLock&) = delete;
+    ~TposixFileLock() override {
+        ::unlink(path.c_str());
+        ::close(descriptor);
+    }
+
+private:
+    int descriptor;
+    std::filesystem::path path;
+};
 
 class TposixFileSystem final : public TfileSystem {
 public:
@@ -130,17 +172,25 @@ public:
         return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
     }
 
+    bool entryExists(const std::filesystem::path& path) override {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0;
+    }
+
     bool createDirectory(const std::filesystem::path& path) override {
         return ::mkdir(path.c_str(), 0777) == 0;
     }
 
-    std::string readFile(const std::filesystem::path& path) override {
-        TfileDescriptor file(openForReading(path));
-        return readAll(file.get(), path);
+    std::string readFile(const std::filesystem::path& path,
+                         std::uint64_t sizeLimit = defaultReadSizeLimit) override {
+        std::uint64_t size = 0;
+        TfileDescriptor file(openForReading(path, size));
+        return readAll(file.get(), size, path, sizeLimit);
     }
 
-    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
-        return readFile(path);
+    std::string readFileDenyingWrites(const std::filesystem::path& path,
+                                      std::uint64_t sizeLimit = defaultReadSizeLimit) override {
+        return readFile(path, sizeLimit);
     }
 
     std::filesystem::path createPrivateDirectory(const std::filesystem::path& parent,
@@ -163,19 +213,19 @@ public:
     }
 
     std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {
-        TfileDescriptor file(openForReading(path));
-        struct stat status {};
-        if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
-            return fileBytesOf(readFile(path)); // nothing to map, or no size to map
+        std::uint64_t fileSize = 0;
+        TfileDescriptor file(openForReading(path, fileSize));
+        if (fileSize == 0 || fileSize > SIZE_MAX) {
+            return fileBytesOf(readAll(file.get(), fileSize, path, SIZE_MAX)); // nothing to map
         }
-        const auto size = static_cast<std::size_t>(status.st_size);
+        const auto size = static_cast<std::size_t>(fileSize);
         int flags = MAP_PRIVATE;
 #ifdef MAP_POPULATE
         flags |= MAP_POPULATE; // one call instead of a fault per page
 #endif
         void* const address = ::mmap(nullptr, size, PROT_READ, flags, file.get(), 0);
         if (address == MAP_FAILED) {
-            return fileBytesOf(readFile(path));
+            return fileBytesOf(readAll(file.get(), fileSize, path, SIZE_MAX));
         }
         return std::make_shared<TmappedFile>(address, size);
     }
@@ -222,6 +272,11 @@ public:
 
     void renameFile(const std::filesystem::path& source,
                     const std::filesystem::path& target) override {
+        struct stat status {};
+        if (::lstat(source.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            isReadOnly(source, status)) {
+            throw EfileError(describe("Cannot rename file", source, EACCES), source);
+        }
         // A hard link fails when target exists, so nothing is overwritten.
         if (::link(source.c_str(), target.c_str()) != 0) {
             throw EfileError(describe("Cannot rename file to", target, errno), target);
@@ -277,6 +332,33 @@ public:
 
     std::filesystem::path localAppDataDirectory() override {
         return platformLocalAppDataDirectory();
+    }
+
+    std::unique_ptr<TfileLock> tryLockFile(const std::filesystem::path& path) override {
+        for (;;) {
+            TfileDescriptor file(::open(path.c_str(),
+                                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                                        0600));
+            if (file.get() < 0) {
+                throw EfileError(describe("Cannot open lock file", path, errno), path);
+            }
+            struct stat opened {};
+            if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+                throw notARegularFile(path);
+            }
+            if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+                if (errno == EWOULDBLOCK || errno == EINTR) {
+                    return nullptr;
+                }
+                throw EfileError(describe("Cannot lock file", path, errno), path);
+            }
+            // Still the file at path, not one its last holder removed?
+            struct stat current {};
+            if (::lstat(path.c_str(), &current) == 0 && current.st_dev == opened.st_dev &&
+                current.st_ino == opened.st_ino) {
+                return std::make_unique<TposixFileLock>(file.releaseOwnership(), path);
+            }
+        }
     }
 };
 

@@ -3,6 +3,7 @@
 #include "engineFixture.h"
 #include "textU.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tolvirak {
@@ -47,6 +48,33 @@ TEST_F(CorrectionFile, FileThatLoadsOnlyInPartIsSetAside) {
         auto engine = makeEngine();
         EXPECT_EQ(engine->userLatinToFarsiList.Count(), c.linesLoaded + 1);
         std::filesystem::remove(userFolder() / "usercorrections.txt.unreadable");
+    }
+}
+
+// A folder or a link that leads nowhere under the set-aside name is passed
+// over like an earlier set-aside file.
+TEST_F(CorrectionFile, SetAsideNameTakenByAnyEntryIsPassedOver) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> takers{
+        {"a folder", [](const fs::path& name) { fs::create_directory(name); }},
+    };
+#ifndef _WIN32
+    takers.emplace_back("a dangling link", [](const fs::path& name) {
+        fs::create_symlink("nowhere", name);
+    });
+#endif
+    const auto taken = userFolder() / "usercorrections.txt.unreadable";
+    for (const auto& [what, take] : takers) {
+        SCOPED_TRACE(what);
+        makeEngine();
+        writeCorrectionFile(std::string("salam=x\r\n\0", 10));
+        take(taken);
+        makeEngine()->addOrUpdateWordConversionToUserLatinToFarsiList(u"dast", ketabFarsi, u"");
+        EXPECT_EQ(appData.read(folderName / "usercorrections.txt.unreadable.1"),
+                  std::string("salam=x\r\n\0", 10));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(taken)));
+        EXPECT_EQ(makeEngine()->userLatinToFarsiList.Count(), 2);
+        fs::remove_all(userFolder());
     }
 }
 
@@ -153,6 +181,107 @@ TEST_F(CorrectionFile, SavesUseTheTemporaryNamesThatAreRemoved) {
     appData.write(folderName / first.filename(), "left by a killed save");
     EXPECT_EQ(removeStaleTemporaryFiles(fileSystem, target), 1);
     EXPECT_EQ(listing(), "");
+}
+
+// A read-only file is neither replaced nor moved aside, even when it does
+// not decode: the save fails naming it.
+TEST_F(CorrectionFile, ReadOnlyFileThatDoesNotDecodeStaysInPlace) {
+    namespace fs = std::filesystem;
+    const std::string undecodable("salam=x\r\n\xC3", 10);
+    writeCorrectionFile(undecodable);
+    const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(correctionFile(), writable, fs::perm_options::remove);
+    auto engine = makeEngine();
+    try {
+        engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"dast", ketabFarsi, u"");
+        ADD_FAILURE() << "the read-only file was set aside";
+    } catch (const EfileError& error) {
+        EXPECT_EQ(error.path(), correctionFile());
+    }
+    EXPECT_EQ(listing(), "usercorrections.txt");
+    EXPECT_EQ(correctionFileBytes(), undecodable);
+    EXPECT_EQ(fs::status(correctionFile()).permissions() & fs::perms::owner_write, fs::perms::none);
+    fs::permissions(correctionFile(), fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A file too large for a correction file, or a pipe or a device in its place, is
+// refused as a file that cannot be opened, at once, and left as it is.
+TEST_F(CorrectionFile, TooLargeOrNoRegularFileFailsConstructionAndIsKept) {
+    makeEngine();
+    namespace fs = std::filesystem;
+    auto cases = testing::nonRegularFileMakers();
+    cases.emplace_back("more than 256 MiB", [&](const fs::path& file) {
+        writeCorrectionFile("salam=x\r\n");
+        fs::resize_file(file, userCorrectionFileSizeLimit + 1);
+    });
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        make(correctionFile());
+        const auto kind = fs::symlink_status(correctionFile()).type();
+        const auto size = kind == fs::file_type::regular ? fs::file_size(correctionFile()) : 0;
+        try {
+            makeEngine();
+            ADD_FAILURE() << "the engine was made";
+        } catch (const EfileError& error) {
+            EXPECT_EQ(error.path(), correctionFile());
+        }
+        EXPECT_EQ(fs::symlink_status(correctionFile()).type(), kind);
+        if (kind == fs::file_type::regular) {
+            EXPECT_EQ(fs::file_size(correctionFile()), size);
+        }
+        EXPECT_EQ(listing(), "usercorrections.txt");
+        fs::remove(correctionFile());
+    }
+}
+
+// Two engines over one file, as two programs have them: each save reads the
+// file again and puts only its own new corrections on top, in place.
+TEST_F(CorrectionFile, SavesKeepWhatAnotherEngineSaved) {
+    auto first = makeEngine();
+    auto second = makeEngine();
+    first->addOrUpdateWordConversionToUserLatinToFarsiList(u"salam", salamFarsi, u"");
+    second->addOrUpdateWordConversionToUserLatinToFarsiList(u"ketaab", ketabFarsi, u"");
+    first->addOrUpdateWordConversionToUserLatinToFarsiList(u"dast", ketabFarsi, u"");
+    second->addOrUpdateWordConversionToUserLatinToFarsiList(u"SALAM", ketabFarsi, u"");
+    const std::string expected = "\xEF\xBB\xBFSALAM=" + encodeUtf8(ketabFarsi) + "\r\nketaab=" +
+                                 encodeUtf8(ketabFarsi) + "\r\ndast=" + encodeUtf8(ketabFarsi) +
+                                 "\r\n";
+    EXPECT_EQ(correctionFileBytes(), expected);
+    EXPECT_EQ(second->userLatinToFarsiList.SaveToBuffer(), expected);
+    // The first engine's earlier correction is not written again over the later one.
+    first->addOrUpdateWordConversionToUserLatinToFarsiList(u"bad", salamFarsi, u"");
+    EXPECT_EQ(first->userLatinToFarsiList.Values(u"salam"), ketabFarsi);
+    EXPECT_EQ(first->userLatinToFarsiList.Count(), 4);
+    EXPECT_EQ(listing(), "usercorrections.txt");
+}
+
+// While another program holds the file's lock, a save waits a bounded time
+// and fails; the correction goes out with the next save. A lock left by a
+// program that was killed is removed at start, one that is held stays.
+TEST_F(CorrectionFile, LockHeldByAnotherProgram) {
+    auto engine = makeEngine();
+    const auto lockFile = lockFileBeside(correctionFile());
+    {
+        const auto held = fileSystem.tryLockFile(lockFile);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(fileSystem.tryLockFile(lockFile), nullptr);
+        try {
+            engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"salam", salamFarsi, u"");
+            ADD_FAILURE() << "saved while the lock was held";
+        } catch (const EfileError& error) {
+            EXPECT_EQ(error.path(), correctionFile());
+        }
+        EXPECT_FALSE(fileSystem.fileExists(correctionFile()));
+        makeEngine();
+        EXPECT_TRUE(fileSystem.entryExists(lockFile));
+    }
+    EXPECT_EQ(listing(), "");
+    engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"ketaab", ketabFarsi, u"");
+    EXPECT_EQ(makeEngine()->userLatinToFarsiList.Count(), 2);
+
+    appData.write(folderName / lockFile.filename(), "");
+    makeEngine();
+    EXPECT_EQ(listing(), "usercorrections.txt");
 }
 
 TEST_F(CorrectionFile, ReadOnlyFileIsNotReplaced) {

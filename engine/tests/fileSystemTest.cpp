@@ -1,7 +1,9 @@
 #include "fileSystemU.h"
 #include "temporaryFolder.h"
+#include "textU.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tolvirak {
@@ -49,6 +51,9 @@ TEST_F(PlatformFileSystem, ExistenceAndFolders) {
     EXPECT_FALSE(fileSystem.createDirectory(folder.path() / "sub"));
     EXPECT_FALSE(fileSystem.createDirectory(folder.path() / "a" / "b")); // one level only
     EXPECT_THROW(fileSystem.readFile(folder.path() / "sub"), EfileError);
+    EXPECT_TRUE(fileSystem.entryExists(folder.path() / "file.txt"));
+    EXPECT_TRUE(fileSystem.entryExists(folder.path() / "sub"));
+    EXPECT_FALSE(fileSystem.entryExists(folder.path() / "absent"));
 }
 
 TEST_F(PlatformFileSystem, RenameNeverOverwrites) {
@@ -93,6 +98,42 @@ TEST_F(PlatformFileSystem, SafeSaveRefusesReadOnlyTarget) {
                                  std::filesystem::perm_options::add);
 }
 
+// A target name of up to 255 bytes gets a temporary name that fits beside
+// it, still found as stale; long names that begin alike get different ones.
+TEST_F(PlatformFileSystem, TemporaryNamesOfLongTargetsFit) {
+    const std::string persian = "\xD8\xB3"; // two bytes
+    const std::string names[] = {
+        std::string(231, 'a'),
+        std::string(232, 'a'),
+        std::string(255, 'a'),
+        std::string(254, 'a') + "b",
+        "a" + [&] { std::string s; for (int i = 0; i < 127; ++i) s += persian; return s; }(),
+    };
+    std::vector<std::string> stems;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::filesystem::path target =
+            folder.path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+        const auto temporary = temporaryNameBeside(target);
+        const auto temporaryName = temporary.filename().u8string();
+        EXPECT_LE(temporaryName.size(), 255u);
+        EXPECT_EQ(temporary.parent_path(), folder.path());
+        stems.push_back(temporaryStem(target));
+        EXPECT_EQ(std::u8string_view(temporaryName).substr(0, stems.back().size()),
+                  std::u8string(stems.back().begin(), stems.back().end()));
+        EXPECT_EQ(stems.back() == name, name.size() <= 231);
+        EXPECT_TRUE(decodeUtf8(stems.back()).has_value());
+
+        saveFileSafely(fileSystem, target, "saved");
+        EXPECT_EQ(folder.read(target), "saved");
+        folder.write(temporary, "left by a save that was killed");
+        EXPECT_EQ(removeStaleTemporaryFiles(fileSystem, target), 1);
+        EXPECT_TRUE(fileSystem.removeFile(target));
+        EXPECT_EQ(folder.listing(), "");
+    }
+    EXPECT_NE(stems[2], stems[3]);
+}
+
 TEST_F(PlatformFileSystem, ProcessesAreTold) {
     EXPECT_TRUE(processIsRunning(currentProcessId()));
     EXPECT_FALSE(processIsRunning(0));
@@ -124,6 +165,41 @@ TEST_F(PlatformFileSystem, ReadsAndMapsWholeFiles) {
     EXPECT_THROW(fileSystem.readFileDenyingWrites(folder.path() / "missing.txt"), EfileError);
     std::filesystem::create_directory(folder.path() / "sub");
     EXPECT_THROW(fileSystem.mapFile(folder.path() / "sub"), EfileError);
+}
+
+// Pipes and devices are refused at once, never waited for or read without
+// end, and so is a file larger than the reader allows.
+TEST_F(PlatformFileSystem, RefusesWhatIsNoRegularFileAndWhatIsTooLarge) {
+    const auto five = folder.write("five.txt", "12345");
+    EXPECT_EQ(fileSystem.readFile(five, 5), "12345");
+    EXPECT_EQ(fileSystem.readFileDenyingWrites(five, 5), "12345");
+    EXPECT_THROW(fileSystem.readFile(five, 4), EfileError);
+    EXPECT_THROW(fileSystem.readFileDenyingWrites(five, 4), EfileError);
+#ifdef _WIN32
+    std::vector<std::filesystem::path> others{L"\\\\.\\NUL"};
+#else
+    std::vector<std::filesystem::path> others{"/dev/null"};
+#endif
+    for (const auto& [what, make] : testing::nonRegularFileMakers()) {
+        others.push_back(folder.path() / ("other" + std::to_string(others.size())));
+        make(others.back());
+    }
+    for (const auto& other : others) {
+        SCOPED_TRACE(displayPath(other));
+        for (const auto& read : std::vector<std::function<void()>>{
+                 [&] { fileSystem.readFile(other); },
+                 [&] { fileSystem.readFileDenyingWrites(other); },
+                 [&] { fileSystem.mapFile(other); }}) {
+            try {
+                read();
+                ADD_FAILURE() << "read";
+            } catch (const EfileError& error) {
+                EXPECT_EQ(error.path(), other);
+                EXPECT_NE(std::string(error.what()).find("not a regular file"), std::string::npos)
+                    << error.what();
+            }
+        }
+    }
 }
 
 TEST_F(PlatformFileSystem, PrivateFoldersAreNewAndGoWithWhatTheyHold) {
@@ -160,6 +236,28 @@ TEST_F(PlatformFileSystem, RemovingATreeFollowsNoLink) {
     EXPECT_TRUE(fileSystem.removeDirectoryTree(tree));
     EXPECT_FALSE(std::filesystem::exists(tree));
     EXPECT_EQ(folder.read(outside / "kept.txt"), "kept");
+}
+#endif
+
+#ifndef _WIN32
+// Links stay links: the file at their end gets the bytes, beside which the
+// temporary file is made; a link to a missing file makes that file.
+TEST_F(PlatformFileSystem, SafeSaveWritesThroughSymbolicLinks) {
+    namespace fs = std::filesystem;
+    fs::create_directory(folder.path() / "real");
+    folder.write("real/file.txt", "old");
+    fs::create_symlink("real/file.txt", folder.path() / "first");
+    fs::create_symlink("first", folder.path() / "second");
+    fs::create_symlink("real/new.txt", folder.path() / "dangling");
+    for (const char* link : {"first", "second", "dangling"}) {
+        SCOPED_TRACE(link);
+        saveFileSafely(fileSystem, folder.path() / link, link);
+        EXPECT_TRUE(fs::is_symlink(folder.path() / link));
+        EXPECT_EQ(folder.read(link), link);
+    }
+    EXPECT_EQ(folder.read("real/file.txt"), "second");
+    EXPECT_EQ(folder.listing(), "dangling first real second");
+    EXPECT_EQ(folder.listing("real"), "file.txt new.txt");
 }
 #endif
 

@@ -18,17 +18,19 @@ public:
     Tfailure failure = Tfailure::none;
     int writeCalls = 0;
 
-    std::string readFile(const std::filesystem::path& path) override {
+    std::string readFile(const std::filesystem::path& path,
+                         std::uint64_t sizeLimit = defaultReadSizeLimit) override {
         if (failure == Tfailure::readFails) {
             throw EfileError("Cannot read file \"" + displayPath(path) + "\": injected", path);
         }
-        return inner.readFile(path);
+        return inner.readFile(path, sizeLimit);
     }
-    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
+    std::string readFileDenyingWrites(const std::filesystem::path& path,
+                                      std::uint64_t sizeLimit = defaultReadSizeLimit) override {
         if (failure == Tfailure::readFails) {
             throw EfileError("Cannot read file \"" + displayPath(path) + "\": injected", path);
         }
-        return inner.readFileDenyingWrites(path);
+        return inner.readFileDenyingWrites(path, sizeLimit);
     }
     void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override {
         ++writeCalls;

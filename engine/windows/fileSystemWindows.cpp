@@ -69,25 +69,34 @@ private:
     std::size_t size;
 };
 
-// A file opened for reading, shared as share allows; EfileError when it cannot be.
+// A file on disk opened for reading, shared as share allows; EfileError
+// when it cannot be, or is a pipe or a device. By default another program may
+// also rename a file over it while it is read, as a safe save does.
 HANDLE openForReading(const std::filesystem::path& path,
-                      DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) {
+                      DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         throw EfileError(describe("Cannot open file", path, GetLastError()), path);
     }
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        throw notARegularFile(path);
+    }
     return file;
 }
 
-// The rest of an open file.
-std::string readAll(HANDLE file, const std::filesystem::path& path) {
+// The rest of an open file, at most sizeLimit bytes.
+std::string readAll(HANDLE file, const std::filesystem::path& path, std::uint64_t sizeLimit) {
     LARGE_INTEGER size{};
+    const std::uint64_t fileSize =
+        GetFileSizeEx(file, &size) && size.QuadPart > 0 ? static_cast<std::uint64_t>(size.QuadPart)
+                                                        : 0;
+    if (fileSize > sizeLimit) {
+        throw fileTooLarge(path, sizeLimit);
+    }
     // Straight into the result: sized from the file, grown if it grew.
-    std::string bytes(GetFileSizeEx(file, &size) && size.QuadPart > 0
-                          ? static_cast<std::size_t>(size.QuadPart)
-                          : 0,
-                      '\0');
+    std::string bytes(static_cast<std::size_t>(fileSize), '\0');
     std::size_t filled = 0;
     for (;;) {
         char spare[4096];
@@ -106,6 +115,9 @@ std::string readAll(HANDLE file, const std::filesystem::path& path) {
             bytes.append(spare, count);
         }
         filled += count;
+        if (filled > sizeLimit) {
+            throw fileTooLarge(path, sizeLimit);
+        }
     }
     bytes.resize(filled);
     return bytes;
@@ -165,6 +177,20 @@ bool removeTree(const std::filesystem::path& folder) noexcept {
     return removed;
 }
 
+// A lock file opened with no sharing: nobody else can open it while it is
+// held, and the system removes it when the handle closes, also at the end
+// of a process that was killed.
+class TwindowsFileLock final : public TfileLock {
+public:
+    explicit TwindowsFileLock(HANDLE handle) : handle(handle) {}
+    TwindowsFileLock(const TwindowsFileLock&) = delete;
+    TwindowsFileLock& operator=(const TwindowsFileLock&) = delete;
+    ~TwindowsFileLock() override { CloseHandle(handle); }
+
+private:
+    HANDLE handle;
+};
+
 class TwindowsFileSystem final : public TfileSystem {
 public:
     bool fileExists(const std::filesystem::path& path) override {
@@ -177,18 +203,25 @@ public:
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
 
+    bool entryExists(const std::filesystem::path& path) override {
+        // A link's own attributes: where it leads is not asked.
+        return attributesOf(path) != INVALID_FILE_ATTRIBUTES;
+    }
+
     bool createDirectory(const std::filesystem::path& path) override {
         return CreateDirectoryW(path.c_str(), nullptr) != 0;
     }
 
-    std::string readFile(const std::filesystem::path& path) override {
+    std::string readFile(const std::filesystem::path& path,
+                         std::uint64_t sizeLimit = defaultReadSizeLimit) override {
         Thandle file(openForReading(path));
-        return readAll(file.get(), path);
+        return readAll(file.get(), path, sizeLimit);
     }
 
-    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
+    std::string readFileDenyingWrites(const std::filesystem::path& path,
+                                      std::uint64_t sizeLimit = defaultReadSizeLimit) override {
         Thandle file(openForReading(path, FILE_SHARE_READ));
-        return readAll(file.get(), path);
+        return readAll(file.get(), path, sizeLimit);
     }
 
     std::shared_ptr<const TfileBytes> mapFile(const std::filesystem::path& path) override {
@@ -198,18 +231,18 @@ public:
         // is left to readFile.
         if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
             static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX / 2) {
-            return fileBytesOf(readFile(path));
+            return fileBytesOf(readAll(file.get(), path, UINT64_MAX));
         }
         const HANDLE mapping =
             CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr);
         if (!mapping) {
-            return fileBytesOf(readFile(path));
+            return fileBytesOf(readAll(file.get(), path, UINT64_MAX));
         }
         // The view keeps the mapping and the file open.
         void* const view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
         CloseHandle(mapping);
         if (!view) {
-            return fileBytesOf(readFile(path));
+            return fileBytesOf(readAll(file.get(), path, UINT64_MAX));
         }
         return std::make_shared<TmappedView>(view, static_cast<std::size_t>(size.QuadPart));
     }
@@ -257,6 +290,10 @@ public:
 
     void renameFile(const std::filesystem::path& source,
                     const std::filesystem::path& target) override {
+        const DWORD attributes = attributesOf(source);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+            throw EfileError(describe("Cannot rename file", source, ERROR_ACCESS_DENIED), source);
+        }
         if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
             throw EfileError(describe("Cannot rename file to", target, GetLastError()), target);
         }
@@ -354,6 +391,25 @@ public:
 
     std::filesystem::path localAppDataDirectory() override {
         return platformLocalAppDataDirectory();
+    }
+
+    std::unique_ptr<TfileLock> tryLockFile(const std::filesystem::path& path) override {
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            // Held, or let go a moment ago and not yet removed.
+            if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {
+                return nullptr;
+            }
+            throw EfileError(describe("Cannot open lock file", path, error), path);
+        }
+        if (GetFileType(file) != FILE_TYPE_DISK) {
+            CloseHandle(file);
+            throw notARegularFile(path);
+        }
+        return std::make_unique<TwindowsFileLock>(file);
     }
 };
 

@@ -94,7 +94,8 @@ std::u16string TkeyboardLayout::textOf(int virtualKey, bool shift) const {
 
 std::vector<TkeyStroke> TkeyboardLayout::keyStrokesFor(std::u16string_view text) const {
     std::vector<TkeyStroke> strokes;
-    for (const char16_t unit : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
         if (unit == u' ') {
             strokes.push_back({vkSpace});
             continue;
@@ -107,7 +108,11 @@ std::vector<TkeyStroke> TkeyboardLayout::keyStrokesFor(std::u16string_view text)
             strokes.push_back({vkTab});
             continue;
         }
-        const std::u16string wanted(1, unit);
+        // A character outside the basic plane is one key's, or no key's.
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
+                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        const std::u16string wanted(text.substr(i, pair ? 2 : 1));
+        i += pair ? 1 : 0;
         // The main keys before the numeric keypad, as a typist would.
         bool found = false;
         for (const bool keypad : {false, true}) {

@@ -1027,10 +1027,13 @@ void TwordSim::pressKey(const TkeyStroke& key) {
 
 void TwordSim::typeText(std::u16string_view text) {
     // Each key with the layout active when it is pressed.
-    for (const char16_t unit : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size();
+        const std::size_t length = pair ? 2 : 1;
         for (const TkeyStroke& key :
-             core->keyboardLayouts.active().keyStrokesFor(std::u16string_view(&unit, 1)))
+             core->keyboardLayouts.active().keyStrokesFor(text.substr(i, length)))
             pressKey(key);
+        i += length;
     }
 }
 

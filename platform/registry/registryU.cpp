@@ -274,7 +274,7 @@ TmemoryRegistry TfileRegistry::load() {
     if (!fileSystem.fileExists(file)) return {};
     std::string text;
     try {
-        text = fileSystem.readFile(file);
+        text = fileSystem.readFile(file, registryFileSizeLimit);
     } catch (const EfileError& error) {
         throw EregistryError(std::string("Cannot read the registry: ") + error.what());
     }

@@ -100,6 +100,9 @@ private:
 // throw EregistryError and is left as it is.
 class TfileRegistry final : public Tregistry {
 public:
+    // A larger registry file counts as damaged.
+    static constexpr std::uint64_t registryFileSizeLimit = std::uint64_t{64} << 20;
+
     TfileRegistry(TfileSystem& fileSystem, std::filesystem::path file);
 
     bool keyExists(TregistryRoot root, std::u16string_view path) override;

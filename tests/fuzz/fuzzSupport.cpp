@@ -211,10 +211,14 @@ bool TmemoryFileSystem::createDirectory(const std::filesystem::path& path) {
     return directories.insert(path).second;
 }
 
-std::string TmemoryFileSystem::readFile(const std::filesystem::path& path) {
+std::string TmemoryFileSystem::readFile(const std::filesystem::path& path,
+                                        std::uint64_t sizeLimit) {
     const auto file = files.find(path);
     if (file == files.end()) {
         throw EfileError("Cannot open file \"" + displayPath(path) + "\": no such file", path);
+    }
+    if (file->second.size() > sizeLimit) {
+        throw fileTooLarge(path, sizeLimit);
     }
     return file->second;
 }

@@ -72,10 +72,15 @@ public:
 
     bool fileExists(const std::filesystem::path& path) override;
     bool directoryExists(const std::filesystem::path& path) override;
+    bool entryExists(const std::filesystem::path& path) override {
+        return fileExists(path) || directoryExists(path);
+    }
     bool createDirectory(const std::filesystem::path& path) override;
-    std::string readFile(const std::filesystem::path& path) override;
-    std::string readFileDenyingWrites(const std::filesystem::path& path) override {
-        return readFile(path);
+    std::string readFile(const std::filesystem::path& path,
+                         std::uint64_t sizeLimit = defaultReadSizeLimit) override;
+    std::string readFileDenyingWrites(const std::filesystem::path& path,
+                                      std::uint64_t sizeLimit = defaultReadSizeLimit) override {
+        return readFile(path, sizeLimit);
     }
     void writeNewFile(const std::filesystem::path& path, std::string_view bytes) override;
     void replaceFile(const std::filesystem::path& source,
@@ -89,6 +94,9 @@ public:
     std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder) override;
     std::filesystem::path resolveLinks(const std::filesystem::path& path) override { return path; }
     std::filesystem::path localAppDataDirectory() override { return "/appdata"; }
+    std::unique_ptr<TfileLock> tryLockFile(const std::filesystem::path&) override {
+        return std::make_unique<TfileLock>();
+    }
 
 private:
     std::set<std::filesystem::path> directories{"/", "/appdata", "/library"};

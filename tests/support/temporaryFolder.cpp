@@ -8,6 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace tolvirak::testing {
 
@@ -95,6 +98,22 @@ TscopedEnvironment::~TscopedEnvironment() {
         unsetenv(name.c_str());
     }
 #endif
+}
+
+std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>>
+nonRegularFileMakers() {
+    std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>> makers;
+#ifndef _WIN32
+    makers.emplace_back("a pipe", [](const std::filesystem::path& path) {
+        if (::mkfifo(path.c_str(), 0600) != 0) {
+            throw std::runtime_error("mkfifo failed");
+        }
+    });
+    makers.emplace_back("a link to /dev/zero", [](const std::filesystem::path& path) {
+        std::filesystem::create_symlink("/dev/zero", path);
+    });
+#endif
+    return makers;
 }
 
 } // namespace tolvirak::testing

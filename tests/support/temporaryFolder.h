@@ -2,8 +2,11 @@
 // A fresh folder for one test, removed with everything in it afterwards.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tolvirak::testing {
 
@@ -40,5 +43,11 @@ private:
     std::string previous;
     bool hadPrevious;
 };
+
+// Ways to put at a path what is no regular file and must never be waited
+// for or read without end, each with its name: on POSIX a pipe and a link to
+// /dev/zero; none elsewhere.
+std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>>
+nonRegularFileMakers();
 
 } // namespace tolvirak::testing

@@ -51,6 +51,9 @@ public:
         refuse(target);
     }
     bool removeFile(const std::filesystem::path&) noexcept override { return false; }
+    std::unique_ptr<TfileLock> tryLockFile(const std::filesystem::path& path) override {
+        refuse(path);
+    }
     std::filesystem::path localAppDataDirectory() override {
         return withUserFolder ? inner.localAppDataDirectory() : isolatedFolder;
     }

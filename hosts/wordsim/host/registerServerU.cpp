@@ -26,6 +26,17 @@ Exit status: 0 done, 1 the library could not be loaded or its call failed,
 )";
 
 using TserverCall = HRESULT STDMETHODCALLTYPE();
+using TfailureText = const char*();
+
+// What the library tells of its last failure, when it can tell it.
+std::string failureOf(const TsharedLibrary& library) {
+    try {
+        const char* text = library.function<TfailureText>("TolvirakRegistrationFailure")();
+        return text ? text : "";
+    } catch (const ElibraryError&) {
+        return {};
+    }
+}
 
 std::string registryPlace() {
 #ifdef _WIN32
@@ -67,10 +78,13 @@ int runRegisterServer(const std::vector<std::string>& arguments, std::ostream& o
         const std::filesystem::path file = std::filesystem::absolute(
             decoded ? std::filesystem::path(*decoded) : std::filesystem::path(files.front()));
         const std::string place = registryPlace();
-        const HRESULT result = keptLibrary(file).function<TserverCall>(exportName)();
+        const auto& library = keptLibrary(file);
+        const HRESULT result = library.function<TserverCall>(exportName)();
         if (FAILED(result)) {
+            const std::string failure = failureOf(library);
             errors << programName << ": " << exportName << " of " << displayPath(file)
-                   << " failed with " << hresultText(result) << " (" << place << ")\n";
+                   << " failed with " << hresultText(result)
+                   << (failure.empty() ? "" : ": " + failure) << " (" << place << ")\n";
             return registerServerFailed;
         }
         output << programName << ": " << (unregister ? "unregistered " : "registered ")

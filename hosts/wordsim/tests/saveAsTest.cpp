@@ -169,6 +169,18 @@ TEST_F(TsaveAsTest, RefusedSavesChangeNothing) {
     }
 }
 
+#ifndef _WIN32
+TEST_F(TsaveAsTest, SavingThroughASymbolicLinkKeepsTheLink) {
+    const auto real = folder.write("real.txt", "old");
+    std::filesystem::create_symlink("real.txt", folder.path() / "link.txt");
+    saveAs(document, pathOf("link.txt"), wdFormatUnicodeText);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.txt"));
+    EXPECT_EQ(folder.read(real), folder.read("link.txt"));
+    EXPECT_NE(folder.read(real), "old");
+    EXPECT_EQ(folder.listing(), "link.txt real.txt");
+}
+#endif
+
 TEST_F(TsaveAsTest, OpensTextFiles) {
     const auto path = folder.write("in.txt", "\xEF\xBB\xBFyek\r\ndo\nse\r\xD8\xB3\r\n");
     auto& opened = word.openTextFile(path);

@@ -2,6 +2,7 @@
 #include "temporaryFolder.h"
 #include "testFileSystem.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tolvirak::testing {
@@ -184,6 +185,47 @@ TEST_F(FileRegistry, DamagedFileIsNamedAndNeverOverwritten) {
         EXPECT_EQ(folder.read(file), damaged.text);
     }
 }
+
+// A pipe or a device in the file's place, or a file too large for one, is
+// refused at once and left as it is.
+TEST_F(FileRegistry, FileThatIsNoRegistryFileIsRefusedAndKept) {
+    namespace fs = std::filesystem;
+    fs::create_directories(file.parent_path());
+    auto cases = testing::nonRegularFileMakers();
+    cases.emplace_back("more than 64 MiB", [&](const fs::path&) {
+        folder.write(file, "Tolvirak registry 1\n");
+        fs::resize_file(file, TfileRegistry::registryFileSizeLimit + 1);
+    });
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        make(file);
+        const auto kind = fs::symlink_status(file).type();
+        TfileRegistry registry(files, file);
+        try {
+            registry.readValue(classes, u"x", u"a");
+            ADD_FAILURE() << "read";
+        } catch (const EregistryError& error) {
+            EXPECT_NE(std::string(error.what()).find("registry.txt"), std::string::npos);
+        }
+        EXPECT_THROW(registry.setValue(classes, u"CLSID", u"", std::u16string(u"x")),
+                     EregistryError);
+        EXPECT_EQ(fs::symlink_status(file).type(), kind);
+        EXPECT_EQ(folder.listing(file.parent_path()), "registry.txt");
+        fs::remove(file);
+    }
+}
+
+#ifndef _WIN32
+TEST_F(FileRegistry, ChangesWriteThroughASymbolicLink) {
+    std::filesystem::create_directories(file.parent_path());
+    const auto real = folder.write("kept elsewhere.txt", "");
+    std::filesystem::create_symlink(real, file);
+    TfileRegistry registry(files, file);
+    registry.setValue(classes, u"CLSID", u"", std::u16string(u"x"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(TfileRegistry(files, real).readValue(classes, u"CLSID", u""), TregistryValue(u"x"));
+}
+#endif
 
 TEST_F(FileRegistry, KeepsTheOldFileWhenSavingFails) {
     TfileRegistry registry(files, file);

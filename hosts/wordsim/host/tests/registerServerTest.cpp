@@ -5,6 +5,7 @@
 #include "temporaryFolder.h"
 #include "textU.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -114,6 +115,50 @@ TEST_F(RegisterServer, FailuresAreReportedWithTheirCause) {
 
     EXPECT_EQ(runTool({"--help"}).status, registerServerDone);
 }
+
+#ifndef _WIN32
+// A registry file that the library cannot use: the tool shows the registry
+// layer's message, which names the file (and the damaged line), beside the
+// HRESULT.
+TEST_F(RegisterServer, RegistryFileFailuresAreShownWithTheRegistrysMessage) {
+    namespace fs = std::filesystem;
+    TtemporaryFolder folder;
+    const auto file = folder.path() / "registry.txt";
+    TscopedEnvironment place("TOLVIRAK_REGISTRY_FILE", file.string());
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string message;
+    } cases[] = {
+        {"damaged", [&] { folder.write(file, "Tolvirak registry 1\nbogus\n"); },
+         "registry.txt\" is damaged at line 2"},
+        {"read-only",
+         [&] {
+             folder.write(file, "");
+             fs::permissions(file,
+                             fs::perms::owner_write | fs::perms::group_write |
+                                 fs::perms::others_write,
+                             fs::perm_options::remove);
+         },
+         "Cannot write the registry"},
+        {"a folder in its place", [&] { fs::create_directory(file); }, "Cannot write the registry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const Tresult refused = runTool({builtLibrary.string()});
+        EXPECT_EQ(refused.status, registerServerFailed);
+        EXPECT_NE(refused.errors.find("failed with 0x80004005 (E_FAIL): "), std::string::npos)
+            << refused.errors;
+        EXPECT_NE(refused.errors.find(c.message), std::string::npos) << refused.errors;
+        EXPECT_NE(refused.errors.find("registry.txt"), std::string::npos) << refused.errors;
+        if (fs::is_regular_file(file)) {
+            fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        }
+        fs::remove_all(file);
+    }
+}
+#endif
 
 } // namespace
 } // namespace tolvirak::testing

@@ -181,7 +181,9 @@ TEST_F(WordHost, BadInputStopsWithAMessageAndSavesNothing) {
          "line 1 is longer than 1048576 bytes"},
         {{}, "salam\n:frobnicate\n", wordHostFailed, "line 2: unknown command \":frobnicate\""},
         {{}, "caf\xC3\xA9\n", wordHostFailed, "line 1: the keyboard cannot type U+00E9"},
-        {{}, "\xF0\x9F\x98\x80\n", wordHostFailed, "line 1: the keyboard cannot type U+1F600"},
+        {{}, "\xF0\x9F\x98\x80\n", wordHostFailed,
+         "line 1: the keyboard cannot type U+1F600 \"\xF0\x9F\x98\x80\" "
+         "(no key of keyboard layout 00000409 types \"\xF0\x9F\x98\x80\")"},
         {{}, "salam\n:select 0 99\n", wordHostFailed, "line 2: Word refused selection by the user"},
         {{},
          ":select 0 end\n:refuse Selection.RtlPara\n:click "
