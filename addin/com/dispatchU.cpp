@@ -7,37 +7,8 @@
 #include <new>
 #include <olectl.h>
 #include <stdexcept>
-#include <utf8.h>
 
 namespace tolvirak::dispatch {
-
-std::u16string utf16Of(std::string_view text) {
-    std::string valid;
-    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
-    std::u16string result;
-    utf8::unchecked::utf8to16(valid.begin(), valid.end(), std::back_inserter(result));
-    return result;
-}
-
-std::string utf8Of(std::u16string_view text) {
-    // A surrogate without its pair becomes U+FFFD.
-    std::u16string valid;
-    valid.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            valid.push_back(unit);
-            valid.push_back(text[++i]);
-        } else {
-            valid.push_back(high || low ? u'\uFFFD' : unit);
-        }
-    }
-    std::string result;
-    utf8::unchecked::utf16to8(valid.begin(), valid.end(), std::back_inserter(result));
-    return result;
-}
 
 std::string hresultText(HRESULT result) {
     char text[16];

@@ -14,10 +14,6 @@
 
 namespace tolvirak::dispatch {
 
-// UTF-8 and UTF-16 for messages; a byte that is not UTF-8 becomes U+FFFD.
-std::u16string utf16Of(std::string_view text);
-std::string utf8Of(std::u16string_view text);
-
 // "0x80020009".
 std::string hresultText(HRESULT result);
 

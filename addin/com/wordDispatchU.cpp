@@ -1,6 +1,7 @@
 #include "wordDispatchU.h"
 
 #include "wordEventsU.h"
+#include "textU.h"
 
 #include <cstdint>
 #include <optional>
@@ -96,7 +97,7 @@ public:
 
 private:
     std::string wordMember(const char16_t* word, WORD kind) const {
-        return objectName + "." + dispatch::utf8Of(word) + " (" + kindName(kind) + ")";
+        return objectName + "." + encodeUtf8(word) + " (" + kindName(kind) + ")";
     }
 
     Tvariant as(const char* member, Tvariant& value, VARTYPE type) {
@@ -159,7 +160,7 @@ private:
                 auto& info = exception.info;
                 if (info.pfnDeferredFillIn != nullptr) info.pfnDeferredFillIn(&info);
                 if (info.bstrDescription != nullptr)
-                    why += ": " + dispatch::utf8Of(dispatch::textOf(info.bstrDescription));
+                    why += ": " + encodeUtf8(dispatch::textOf(info.bstrDescription));
                 const HRESULT code = info.scode != 0 ? info.scode : info.wCode;
                 why += " (error " + dispatch::hresultText(code) + ")";
             } else if (called == DISP_E_TYPEMISMATCH || called == DISP_E_PARAMNOTFOUND) {

@@ -1,4 +1,5 @@
 #include "wordEventsU.h"
+#include "textU.h"
 
 #include <atomic>
 #include <exception>
@@ -52,7 +53,7 @@ private:
             *exception = EXCEPINFO{};
             exception->scode = E_FAIL;
             try {
-                exception->bstrDescription = Tbstr(utf16Of(message)).release();
+                exception->bstrDescription = Tbstr(decodeUtf8Replacing(message)).release();
             } catch (...) {
             }
         }

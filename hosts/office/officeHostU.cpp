@@ -1,4 +1,5 @@
 #include "officeHostU.h"
+#include "textU.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,7 @@ std::wstring wide(std::u16string_view text) {
 
 std::runtime_error failure(const std::string& what, HRESULT result) {
     return std::runtime_error(what + " failed with " + dispatch::hresultText(result) + ": " +
-                              dispatch::utf8Of(TofficeHost::errorInfoText()));
+                              encodeUtf8(TofficeHost::errorInfoText()));
 }
 
 // What every object of Office's side has: a count and no type information.
@@ -296,7 +297,7 @@ Tvariant TofficeHost::call(const std::u16string& callback, const std::u16string&
     Tvariant result;
     const HRESULT done = invoke(callback, parameters, result.out());
     if (FAILED(done)) {
-        throw failure(dispatch::utf8Of(callback) + " of " + dispatch::utf8Of(control), done);
+        throw failure(encodeUtf8(callback) + " of " + encodeUtf8(control), done);
     }
     return getter && answer == Tanswer::byReference ? std::move(byReference) : std::move(result);
 }
@@ -305,7 +306,7 @@ std::u16string TofficeHost::getText(const std::u16string& callback, const std::u
                                     Tanswer answer, std::vector<Tvariant> arguments) {
     Tvariant value = call(callback, control, std::move(arguments), answer, true);
     if (V_VT(&value.get()) != VT_BSTR)
-        throw std::runtime_error(dispatch::utf8Of(callback) + " gave no text");
+        throw std::runtime_error(encodeUtf8(callback) + " gave no text");
     return dispatch::textOf(V_BSTR(&value.get()));
 }
 

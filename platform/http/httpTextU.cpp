@@ -1,8 +1,8 @@
 #include "httpClientU.h"
+#include "textU.h"
 
 #include <algorithm>
 #include <array>
-#include <utf8.h>
 
 namespace tolvirak {
 
@@ -82,12 +82,11 @@ std::u16string decodeHttpBody(std::string_view bytes, std::string_view contentTy
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
             bytes.remove_prefix(3);
         }
-        if (!utf8::is_valid(bytes.begin(), bytes.end())) {
+        auto text = decodeUtf8(bytes);
+        if (!text) {
             throw EhttpError(ThttpFailure::undecodable, "The reply is not valid UTF-8");
         }
-        std::u16string text;
-        utf8::unchecked::utf8to16(bytes.begin(), bytes.end(), std::back_inserter(text));
-        return text;
+        return *std::move(text);
     }
     if (isOneOf(charset, {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "latin1",
                           "l1", "iso_8859-1", "us-ascii", "ascii"})) {

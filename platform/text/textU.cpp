@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <utf8.h>
 
 namespace tolvirak {
@@ -60,6 +61,29 @@ std::optional<std::u16string> decodeUtf8(std::string_view bytes) {
     }
     text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
+}
+
+std::u16string decodeUtf8Replacing(std::string_view bytes) {
+    if (auto text = decodeUtf8(bytes)) {
+        return *std::move(text);
+    }
+    std::string valid;
+    utf8::replace_invalid(bytes.begin(), bytes.end(), std::back_inserter(valid));
+    return decodeUtf8(valid).value();
+}
+
+std::size_t findInvalidUtf8(std::string_view bytes) {
+    return static_cast<std::size_t>(utf8::find_invalid(bytes.begin(), bytes.end()) - bytes.begin());
+}
+
+std::optional<std::string> encodeUtf8Strictly(std::u16string_view text) {
+    std::string bytes;
+    try {
+        utf8::utf16to8(text.begin(), text.end(), std::back_inserter(bytes));
+    } catch (const utf8::exception&) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 std::string encodeUtf8(std::u16string_view text) {

@@ -10,6 +10,7 @@
 #include "typingWindow.h"
 #include "wordSim.h"
 #include "wordSimDispatchU.h"
+#include "textU.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -95,10 +96,10 @@ protected:
     void connect() {
         const auto before = catcher.forms().size();
         EXPECT_EQ(host->connect(application.get()), S_OK)
-            << dispatch::utf8Of(TofficeHost::errorInfoText());
+            << encodeUtf8(TofficeHost::errorInfoText());
         runMessagesFor(100);
         for (auto i = before; i < catcher.forms().size(); ++i) {
-            ADD_FAILURE() << "error box at connection: " << dispatch::utf8Of(catcher.forms()[i]);
+            ADD_FAILURE() << "error box at connection: " << encodeUtf8(catcher.forms()[i]);
         }
     }
 
@@ -143,7 +144,7 @@ TEST_F(OfficeHost, RegistrationWritesTheKeysOfficeReadsAndTakesThemAway) {
     ASSERT_EQ(runRegsvr32(libraryFile, true), 0u);
     registered = false;
     for (const auto& key : {classKey, programId, typeLibraryKey}) {
-        EXPECT_FALSE(registry.keyExists(classes, key)) << dispatch::utf8Of(key);
+        EXPECT_FALSE(registry.keyExists(classes, key)) << encodeUtf8(key);
     }
     EXPECT_FALSE(registry.keyExists(machine, addInKey));
     EXPECT_THROW(TofficeHost{programId}, std::runtime_error) << "no longer registered";
@@ -166,7 +167,7 @@ TEST_F(OfficeHost, ConnectsAndDescribesItsRibbon) {
         const auto element = xml.substr(at, xml.find(u'>', at) - at);
         if (!contains(element, u"getLabel")) continue;
         ++controls;
-        SCOPED_TRACE(dispatch::utf8Of(id));
+        SCOPED_TRACE(encodeUtf8(id));
         EXPECT_EQ(host->getText(u"ribbonGetLabel", id, Tanswer::byReference),
                   host->getText(u"ribbonGetLabel", id, Tanswer::asResult));
     }
@@ -187,7 +188,7 @@ TEST_F(OfficeHost, ConnectsAndDescribesItsRibbon) {
     // The pictures are bitmaps of their list (32 x 32) or their own glyph.
     for (const auto& [id, size] :
          {std::pair{automaticConversionButton, 32}, std::pair{rightToLeftButton, 16}}) {
-        SCOPED_TRACE(dispatch::utf8Of(id));
+        SCOPED_TRACE(encodeUtf8(id));
         Tvariant image = host->call(u"ribbonGetImage", id, {}, Tanswer::asResult, true);
         ASSERT_EQ(V_VT(&image.get()), VT_DISPATCH);
         IPicture* picture = nullptr;
@@ -258,10 +259,10 @@ TEST_F(OfficeHost, ARefusedWordCallIsShownInTheErrorBox) {
     host->call(u"ribbonOnAction", rightToLeftButton);
     ASSERT_EQ(catcher.forms().size(), before + 1);
     const auto& box = catcher.forms().back();
-    EXPECT_TRUE(box.starts_with(u"tolvirak\n")) << dispatch::utf8Of(box);
+    EXPECT_TRUE(box.starts_with(u"tolvirak\n")) << encodeUtf8(box);
     EXPECT_TRUE(contains(box, u"tolvirak error: the add-in has fired an exception.\r\n"))
-        << dispatch::utf8Of(box);
-    EXPECT_TRUE(contains(box, u"RtlPara")) << dispatch::utf8Of(box);
+        << encodeUtf8(box);
+    EXPECT_TRUE(contains(box, u"RtlPara")) << encodeUtf8(box);
     const auto& calls = word->callLog();
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "Selection.RtlRun"), calls.end());
 }
@@ -340,7 +341,7 @@ TEST_F(OfficeHostWithoutData, ConnectsAndTellsWhatIsMissing) {
     runMessagesFor(100);
     ASSERT_EQ(catcher.forms().size(), 1u);
     EXPECT_TRUE(contains(catcher.forms()[0], u"combined.txt"))
-        << dispatch::utf8Of(catcher.forms()[0]);
+        << encodeUtf8(catcher.forms()[0]);
     EXPECT_EQ(host->customUI(u"Microsoft.Word.Document"), ribbonDescriptionXml());
     word->typeText(u"salam");
     word->userSelect(0, 5);

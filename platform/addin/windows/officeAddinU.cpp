@@ -6,6 +6,7 @@
 #include "win32EventLoopU.h"
 #include "win32ToolkitU.h"
 #include "wordDispatchU.h"
+#include "textU.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -35,7 +36,7 @@ HRESULT failWith(HRESULT code, REFIID interfaceId, const std::u16string& source,
                  const std::string& message) {
     ICreateErrorInfo* made = nullptr;
     if (SUCCEEDED(CreateErrorInfo(&made))) {
-        const auto description = dispatch::utf16Of(message);
+        const auto description = decodeUtf8Replacing(message);
         made->SetGUID(interfaceId);
         made->SetSource(const_cast<wchar_t*>(wide(source)));
         made->SetDescription(const_cast<wchar_t*>(wide(description)));
@@ -151,7 +152,7 @@ Tshape shapeOf(TribbonCallback callback) {
 template <typename Tcontrol> Tcontrol& controlAs(TadxRibbonControl& control, const char* what) {
     auto* typed = dynamic_cast<Tcontrol*>(&control);
     if (typed == nullptr) {
-        throw std::invalid_argument("The ribbon control \"" + dispatch::utf8Of(control.Id()) +
+        throw std::invalid_argument("The ribbon control \"" + encodeUtf8(control.Id()) +
                                     "\" is no " + what);
     }
     return *typed;
@@ -172,7 +173,7 @@ const TPicture& pictureOfControl(const TadxCOMAddInModule& module,
         if (tab && tab->Images() && control.ImageIndex() >= 0)
             return tab->Images()->Picture(control.ImageIndex());
     }
-    throw std::invalid_argument("The ribbon control \"" + dispatch::utf8Of(control.Id()) +
+    throw std::invalid_argument("The ribbon control \"" + encodeUtf8(control.Id()) +
                                 "\" has no picture");
 }
 
@@ -248,7 +249,7 @@ HRESULT TadxOfficeAddin::Invoke(DISPID member, REFIID riid, LCID locale, WORD fl
         if (exception == nullptr) return E_FAIL;
         *exception = EXCEPINFO{};
         exception->bstrSource = SysAllocString(wide(source));
-        exception->bstrDescription = SysAllocString(wide(dispatch::utf16Of(error.what())));
+        exception->bstrDescription = SysAllocString(wide(decodeUtf8Replacing(error.what())));
         exception->scode = E_FAIL;
         return DISP_E_EXCEPTION;
     }
@@ -273,7 +274,7 @@ HRESULT TadxOfficeAddin::invokeCallback(TribbonCallback callback, DISPPARAMS& pa
     TadxRibbonControl* found = current.FindRibbonControl(controlId);
     if (found == nullptr) {
         throw std::invalid_argument("The add-in has no ribbon control \"" +
-                                    dispatch::utf8Of(controlId) + "\"");
+                                    encodeUtf8(controlId) + "\"");
     }
     switch (callback) {
     case TribbonCallback::onLoad: break;

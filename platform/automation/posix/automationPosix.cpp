@@ -1,6 +1,6 @@
 #include "automationU.h"
+#include "textU.h"
 
-#include <utf8.h>
 
 namespace tolvirak {
 namespace {
@@ -17,7 +17,7 @@ public:
 private:
     [[noreturn]] static void notInstalled(const std::u16string& programId) {
         throw EautomationError(TautomationFailure::notInstalled,
-                               "\"" + utf8::utf16to8(programId) +
+                               "\"" + encodeUtf8(programId) +
                                    "\" is not installed: this system has no automation servers");
     }
 };

@@ -1,17 +1,13 @@
 #include "automationU.h"
+#include "textU.h"
 
 #include <cstdio>
 #include <objbase.h>
 #include <oleauto.h>
-#include <utf8.h>
 #include <windows.h>
 
 namespace tolvirak {
 namespace {
-
-std::string utf8Of(const std::u16string& text) {
-    return utf8::utf16to8(text);
-}
 
 std::string hresultText(HRESULT result) {
     char text[16];
@@ -64,7 +60,7 @@ public:
 private:
     [[noreturn]] static void refuse(const std::u16string& name, const std::string& why) {
         throw EautomationError(TautomationFailure::refused,
-                               "the call " + utf8Of(name) + " was refused: " + why);
+                               "the call " + encodeUtf8(name) + " was refused: " + why);
     }
 
     void toVariant(const std::u16string& name, const TautomationValue& value, VARIANT& out) {
@@ -151,7 +147,7 @@ private:
             if (called == DISP_E_EXCEPTION) {
                 if (exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
                 if (exception.bstrDescription != nullptr) {
-                    why = utf8Of(std::u16string(
+                    why = encodeUtf8(std::u16string(
                               reinterpret_cast<const char16_t*>(exception.bstrDescription),
                               SysStringLen(exception.bstrDescription))) +
                           " (" + hresultText(exception.scode) + ")";
@@ -177,7 +173,7 @@ public:
         IUnknown* running = nullptr;
         const HRESULT result = GetActiveObject(id, nullptr, &running);
         if (FAILED(result) || running == nullptr) {
-            throw EautomationError(TautomationFailure::notRunning, "\"" + utf8Of(programId) +
+            throw EautomationError(TautomationFailure::notRunning, "\"" + encodeUtf8(programId) +
                                                                        "\" is not running (" +
                                                                        hresultText(result) + ")");
         }
@@ -193,7 +189,7 @@ public:
         if (FAILED(result) || created == nullptr) {
             throw EautomationError(result == REGDB_E_CLASSNOTREG ? TautomationFailure::notInstalled
                                                                  : TautomationFailure::refused,
-                                   "\"" + utf8Of(programId) + "\" could not be started (" +
+                                   "\"" + encodeUtf8(programId) + "\" could not be started (" +
                                        hresultText(result) + ")");
         }
         return wrap(apartment, programId, created);
@@ -205,7 +201,7 @@ private:
         const HRESULT result = CLSIDFromProgID(reinterpret_cast<LPCOLESTR>(programId.c_str()), &id);
         if (FAILED(result)) {
             throw EautomationError(TautomationFailure::notInstalled,
-                                   "\"" + utf8Of(programId) +
+                                   "\"" + encodeUtf8(programId) +
                                        "\" is not installed: no class is registered under that "
                                        "program identifier (" +
                                        hresultText(result) + ")");
@@ -221,7 +217,7 @@ private:
             object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
         object->Release();
         if (FAILED(result)) {
-            throw EautomationError(TautomationFailure::refused, "\"" + utf8Of(programId) +
+            throw EautomationError(TautomationFailure::refused, "\"" + encodeUtf8(programId) +
                                                                     "\" offers no automation (" +
                                                                     hresultText(result) + ")");
         }

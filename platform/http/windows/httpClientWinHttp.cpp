@@ -1,7 +1,7 @@
 #include "httpClientU.h"
+#include "textU.h"
 
 #include <algorithm>
-#include <utf8.h>
 #include <vector>
 #include <windows.h>
 #include <winhttp.h>
@@ -21,12 +21,6 @@ struct TinternetHandle {
     TinternetHandle(const TinternetHandle&) = delete;
     TinternetHandle& operator=(const TinternetHandle&) = delete;
 };
-
-std::string utf8Of(std::u16string_view text) {
-    std::string result;
-    utf8::unchecked::utf16to8(text.begin(), text.end(), std::back_inserter(result));
-    return result;
-}
 
 std::wstring wideOf(std::u16string_view text) {
     return std::wstring(text.begin(), text.end());
@@ -56,7 +50,7 @@ ThttpClient::ThttpClient(ThttpLimits limits) : requestLimits(limits), impl(new T
 ThttpClient::~ThttpClient() = default;
 
 std::u16string ThttpClient::Get(const std::u16string& url) {
-    const std::string forMessages = "\"" + utf8Of(url) + "\"";
+    const std::string forMessages = "\"" + encodeUtf8(url) + "\"";
     const long long milliseconds = requestLimits.time.count();
     impl->deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
 
@@ -150,7 +144,7 @@ std::u16string ThttpClient::Get(const std::u16string& url) {
                                 WINHTTP_HEADER_NAME_BY_INDEX, buffer.data(), &typeSize,
                                 WINHTTP_NO_HEADER_INDEX)) {
             contentType =
-                utf8Of(u16Of(std::wstring_view(buffer.data(), typeSize / sizeof(wchar_t))));
+                encodeUtf8(u16Of(std::wstring_view(buffer.data(), typeSize / sizeof(wchar_t))));
         }
     }
 

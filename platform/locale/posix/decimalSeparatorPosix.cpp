@@ -1,10 +1,10 @@
 #include "decimalSeparatorU.h"
+#include "textU.h"
 
 #include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
 #include <string_view>
-#include <utf8.h>
 
 namespace tolvirak {
 
@@ -34,9 +34,8 @@ std::u16string platformDecimalSeparator() {
     const std::string_view radix = nl_langinfo_l(RADIXCHAR, numeric);
     const std::string_view codeset = nl_langinfo_l(CODESET, numeric);
     std::u16string separator;
-    if (!radix.empty() && utf8::is_valid(radix.begin(), radix.end()) &&
-        (codeset == "UTF-8" || static_cast<unsigned char>(radix.front()) < 0x80)) {
-        utf8::unchecked::utf8to16(radix.begin(), radix.end(), std::back_inserter(separator));
+    if (!radix.empty() && (codeset == "UTF-8" || static_cast<unsigned char>(radix.front()) < 0x80)) {
+        separator = decodeUtf8(radix).value_or(u"");
     }
     freelocale(numeric);
     return separator.empty() ? u"." : separator;

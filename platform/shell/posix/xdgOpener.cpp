@@ -1,12 +1,12 @@
 // The desktop's "Open" through xdg-open, where there is a desktop.
 #include "shellU.h"
+#include "textU.h"
 
 #include <cstdlib>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utf8.h>
 
 namespace tolvirak {
 
@@ -24,12 +24,11 @@ public:
         if (!desktopIsPresent()) {
             return;
         }
-        std::string target;
-        try {
-            utf8::utf16to8(link.begin(), link.end(), std::back_inserter(target));
-        } catch (const utf8::exception&) {
+        auto encoded = encodeUtf8Strictly(link);
+        if (!encoded) {
             return;
         }
+        std::string& target = *encoded;
         char program[] = "xdg-open";
         char* const arguments[] = {program, target.data(), nullptr};
         // Twice forked, so the opener neither waits for the program nor leaves

@@ -2,6 +2,7 @@
 // process-wide list of the font families of the files added, read with
 // FreeType.
 #include "systemServicesU.h"
+#include "textU.h"
 
 #include <dlfcn.h>
 #include <ft2build.h>
@@ -10,21 +11,18 @@
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
-#include <utf8.h>
 
 namespace tolvirak {
 
 namespace {
 
 std::u16string utf16(const std::string& text) {
-    std::u16string result;
-    try {
-        utf8::utf8to16(text.begin(), text.end(), std::back_inserter(result));
-    } catch (const utf8::exception&) {
-        result.clear();
-        for (const char c : text)
-            result += static_cast<char16_t>(static_cast<unsigned char>(c));
+    if (auto decoded = decodeUtf8(text)) {
+        return *std::move(decoded);
     }
+    std::u16string result;
+    for (const char c : text)
+        result += static_cast<char16_t>(static_cast<unsigned char>(c));
     return result;
 }
 

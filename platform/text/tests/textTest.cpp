@@ -41,6 +41,38 @@ TEST(Utf8, EncodesPairsAndReplacesLoneSurrogates) {
     EXPECT_EQ(encodeUtf8(std::u16string{char16_t(0xDE00), u'y'}), "\xEF\xBF\xBDy");
 }
 
+// The lenient decoder and the offset finder agree with the strict decoder on
+// what is invalid.
+TEST(Utf8, ReplacesInvalidSequencesAndFindsTheFirst) {
+    struct Tcase {
+        const char* name;
+        std::string bytes;
+        std::u16string replaced;
+        std::size_t firstInvalid;
+    };
+    const Tcase cases[] = {
+        {"empty", "", u"", 0},
+        {"valid", "a\xD8\xB3", u"a\u0633", 3},
+        {"invalid byte", "a\xFF" "b", u"a\uFFFDb", 1},
+        {"truncated at the end", "ab\xE2\x82", u"ab\uFFFD", 2},
+        {"encoded surrogate", "\xED\xA0\x80z", u"\uFFFDz", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodeUtf8Replacing(c.bytes), c.replaced);
+        EXPECT_EQ(findInvalidUtf8(c.bytes), c.firstInvalid);
+        EXPECT_EQ(decodeUtf8(c.bytes).has_value(), c.firstInvalid == c.bytes.size());
+    }
+}
+
+TEST(Utf8, StrictEncodingRefusesLoneSurrogates) {
+    EXPECT_EQ(encodeUtf8Strictly(u""), "");
+    EXPECT_EQ(encodeUtf8Strictly(u"\U0001F600a"), "\xF0\x9F\x98\x80" "a");
+    EXPECT_EQ(encodeUtf8Strictly(std::u16string{u'x', char16_t(0xD83D)}), std::nullopt);
+    EXPECT_EQ(encodeUtf8Strictly(std::u16string{char16_t(0xDE00), u'y'}), std::nullopt);
+    EXPECT_EQ(encodeUtf8Strictly(std::u16string{char16_t(0xD83D), u'y'}), std::nullopt);
+}
+
 TEST(UpperCase, FollowsUnicodeSimpleMapping) {
     struct Tcase {
         char16_t unit;

@@ -7,6 +7,7 @@
 #include "wordModelContract.h"
 #include "wordSim.h"
 #include "wordSimDispatchU.h"
+#include "textU.h"
 
 #include <atomic>
 #include <functional>
@@ -147,7 +148,7 @@ TEST_F(TwordDispatchTest, CallsThatDoNotFitWordsMembersFail) {
     range = invoke(*range.value.get().pdispVal, L"Range", DISPATCH_PROPERTYGET, {});
     ASSERT_EQ(range.result, S_OK);
     for (const auto& c : cases) {
-        SCOPED_TRACE(dispatch::utf8Of(reinterpret_cast<const char16_t*>(c.name)));
+        SCOPED_TRACE(encodeUtf8(reinterpret_cast<const char16_t*>(c.name)));
         std::vector<Tvariant> arguments;
         if (c.textArgument) arguments.push_back(Tvariant::text(u"not a number"));
         const TrawCall call =
