@@ -2,19 +2,19 @@
 // tolvirak, is the add-in that Word connects. Its four exports are the
 // standard ones; this file is also where the add-in's platform services are
 // made.
-#include "Tolvirak_for_office_IMPL.h"
-#include "Tolvirak_for_office_TLB.h"
-#include "adxComServerU.h"
-#include "automationU.h"
-#include "fileSystemU.h"
-#include "headlessToolkitU.h"
-#include "keyboardLayoutServiceU.h"
-#include "registryU.h"
-#include "shellU.h"
-#include "systemServicesU.h"
+#include "addin/Tolvirak_for_office_IMPL.h"
+#include "addin/Tolvirak_for_office_TLB.h"
+#include "addinFramework/adxComServerU.h"
+#include "platform/automation/automationU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/keyboard/keyboardLayoutServiceU.h"
+#include "platform/registry/registryU.h"
+#include "platform/shell/shellU.h"
+#include "platform/system/systemServicesU.h"
 
 #ifdef _WIN32
-#include "officeAddinU.h"
+#include "addinFramework/windows/officeAddinU.h"
 #endif
 
 #include <map>

@@ -1,8 +1,8 @@
-#include "addinFrameworkU.h"
+#include "addinFramework/addinFrameworkU.h"
 
-#include "eventLoopU.h"
-#include "textU.h"
-#include "wordModel.h"
+#include "platform/events/eventLoopU.h"
+#include "platform/text/textU.h"
+#include "word/wordModel.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -5,9 +5,9 @@
 // clicks and edits) calls the user... methods, as the platform's add-in
 // layer does when Word reports them.
 
-#include "controlsU.h"
-#include "formsU.h"
-#include "pngPictureU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/formsU.h"
+#include "platform/forms/pngPictureU.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "adxComServerU.h"
+#include "addinFramework/adxComServerU.h"
 
-#include "eventLoopU.h"
+#include "platform/events/eventLoopU.h"
 
 namespace tolvirak {
 

@@ -5,12 +5,12 @@
 // DllGetClassObject(classId, IID_IClassFactory) and CreateInstance(nullptr,
 // IID_IadxHostConnection).
 
-#include "addinFrameworkU.h"
-#include "comU.h"
-#include "registryU.h"
+#include "addinFramework/addinFrameworkU.h"
+#include "platform/com/comU.h"
+#include "platform/registry/registryU.h"
 
 #ifdef _WIN32
-#include "adxTypeLibraryU.h"
+#include "addinFramework/windows/adxTypeLibraryU.h"
 #endif
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The program Tolvirak_prepare_keyboard: the composition root. It runs on
 // Windows alone: its forms are real windows, its timers run on the thread's
 // message loop, and the registry and keyboard layouts are the system's.
-#include "prepareProgramU.h"
-#include "textU.h"
-#include "win32EventLoopU.h"
-#include "win32ToolkitU.h"
+#include "platform/events/windows/win32EventLoopU.h"
+#include "platform/forms/windows/win32ToolkitU.h"
+#include "platform/text/textU.h"
+#include "prepare/prepareProgramU.h"
 
 #include <exception>
 #include <string>

@@ -1,4 +1,4 @@
-#include "wordModel.h"
+#include "word/wordModel.h"
 
 #include <utility>
 

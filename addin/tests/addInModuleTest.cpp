@@ -1,8 +1,8 @@
-#include "Tolvirak_for_office_IMPL.h"
-#include "controllerFixture.h"
-#include "controlsU.h"
-#include "engineFixture.h"
-#include "textU.h"
+#include "addin/Tolvirak_for_office_IMPL.h"
+#include "addin/tests/controllerFixture.h"
+#include "engine/tests/engineFixture.h"
+#include "platform/forms/controlsU.h"
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
-#include "addinFrameworkU.h"
-#include "textU.h"
-#include "timerU.h"
+#include "addinFramework/addinFrameworkU.h"
+#include "platform/events/timerU.h"
+#include "platform/text/textU.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The framework's COM side in-process: the factory's objects and the
 // registration, against a registry in memory that refuses writes on demand.
-#include "adxComServerU.h"
-#include "registryTestSupport.h"
+#include "addinFramework/adxComServerU.h"
+#include "platform/registry/tests/registryTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

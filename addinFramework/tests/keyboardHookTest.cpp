@@ -1,6 +1,6 @@
-#include "keyboardHookU.h"
-#include "typingWindow.h"
-#include "win32EventLoopU.h"
+#include "addinFramework/windows/keyboardHookU.h"
+#include "platform/events/windows/win32EventLoopU.h"
+#include "tests/support/windows/typingWindow.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "adxTypeLibraryU.h"
+#include "addinFramework/windows/adxTypeLibraryU.h"
 
-#include "adxComServerU.h"
+#include "addinFramework/adxComServerU.h"
 
 #include <oleauto.h>
 #include <stdexcept>

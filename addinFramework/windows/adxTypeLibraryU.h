@@ -2,7 +2,7 @@
 // The type library that a library carries as resource TYPELIB 1, loaded
 // without registering it, and the type information of its dual interfaces.
 
-#include "comU.h"
+#include "platform/com/comU.h"
 
 #include <filesystem>
 #include <oaidl.h>

@@ -1,4 +1,4 @@
-#include "keyboardHookU.h"
+#include "addinFramework/windows/keyboardHookU.h"
 
 #include <stdexcept>
 #include <system_error>

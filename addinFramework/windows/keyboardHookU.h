@@ -3,7 +3,7 @@
 // that the thread's message loop takes from its queue goes to a handler
 // first, which may keep it from the window it was meant for.
 
-#include "addinFrameworkU.h"
+#include "addinFramework/addinFrameworkU.h"
 
 #include <functional>
 #include <memory>

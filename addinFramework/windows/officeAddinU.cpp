@@ -1,12 +1,12 @@
-#include "officeAddinU.h"
+#include "addinFramework/windows/officeAddinU.h"
 
-#include "controlsU.h"
-#include "dispatchU.h"
-#include "keyboardHookU.h"
-#include "win32EventLoopU.h"
-#include "win32ToolkitU.h"
-#include "wordDispatchU.h"
-#include "textU.h"
+#include "addinFramework/windows/keyboardHookU.h"
+#include "platform/com/windows/dispatchU.h"
+#include "platform/events/windows/win32EventLoopU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/windows/win32ToolkitU.h"
+#include "platform/text/textU.h"
+#include "word/com/wordDispatchU.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -8,7 +8,7 @@
 // through a keyboard hook on that thread. No C++ exception crosses COM: a
 // failure is an HRESULT with its text in the thread's error information.
 
-#include "adxComServerU.h"
+#include "addinFramework/adxComServerU.h"
 #include "officeAddInInterfaces.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
-#include "decimalSeparatorU.h"
-#include "temporaryFolder.h"
-#include "testFileSystem.h"
-#include "testHttpServer.h"
-#include "updateManagerU.h"
+#include "dialogs/updateManagerU.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "platform/http/tests/testHttpServer.h"
+#include "platform/locale/decimalSeparatorU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <regex>

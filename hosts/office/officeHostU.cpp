@@ -1,5 +1,6 @@
-#include "officeHostU.h"
-#include "textU.h"
+#include "hosts/office/officeHostU.h"
+
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <atomic>

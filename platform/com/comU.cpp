@@ -1,4 +1,4 @@
-#include "comU.h"
+#include "platform/com/comU.h"
 
 #include <cstdio>
 #include <utility>

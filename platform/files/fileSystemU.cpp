@@ -1,4 +1,4 @@
-#include "fileSystemU.h"
+#include "platform/files/fileSystemU.h"
 
 #include <atomic>
 #include <chrono>

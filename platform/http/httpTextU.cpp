@@ -1,5 +1,5 @@
-#include "httpClientU.h"
-#include "textU.h"
+#include "platform/http/httpClientU.h"
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <array>

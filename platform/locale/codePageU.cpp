@@ -1,5 +1,5 @@
-#include "codePagePlatform.h"
-#include "textU.h"
+#include "platform/locale/codePagePlatform.h"
+#include "platform/text/textU.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "textU.h"
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <utility>
 #include <utf8.h>
+#include <utility>
 
 namespace tolvirak {
 namespace {

@@ -1,7 +1,7 @@
-#include "wordDispatchU.h"
+#include "word/com/wordDispatchU.h"
 
-#include "wordEventsU.h"
-#include "textU.h"
+#include "platform/text/textU.h"
+#include "word/com/wordEventsU.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,8 +6,8 @@
 // Word's events arrive at sinks of ours through Word's connection points
 // (wordEventsU.h). Windows only.
 
-#include "dispatchU.h"
-#include "wordModel.h"
+#include "platform/com/windows/dispatchU.h"
+#include "word/wordModel.h"
 
 #include <memory>
 

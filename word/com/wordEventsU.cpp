@@ -1,5 +1,6 @@
-#include "wordEventsU.h"
-#include "textU.h"
+#include "word/com/wordEventsU.h"
+
+#include "platform/text/textU.h"
 
 #include <atomic>
 #include <exception>

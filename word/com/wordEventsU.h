@@ -3,8 +3,8 @@
 // connection points: a sink of ours advised to one of Word's objects and
 // unadvised when its subscription is dropped. Windows only.
 
-#include "dispatchU.h"
-#include "wordModel.h"
+#include "platform/com/windows/dispatchU.h"
+#include "word/wordModel.h"
 
 #include <functional>
 #include <ocidl.h>

@@ -1,8 +1,8 @@
-#include "wordModelContract.h"
+#include "word/tests/wordModelContract.h"
 
-#include "systemServicesU.h"
-#include "temporaryFolder.h"
-#include "testFont.h"
+#include "platform/system/systemServicesU.h"
+#include "tests/support/temporaryFolder.h"
+#include "tests/support/testFont.h"
 
 #include <vector>
 

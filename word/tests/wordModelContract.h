@@ -4,7 +4,7 @@
 //   INSTANTIATE_TEST_SUITE_P(wordsim, TwordModelContract,
 //                            ::testing::Values(std::make_shared<TmyFactory>()));
 
-#include "wordModel.h"
+#include "word/wordModel.h"
 
 #include <gtest/gtest.h>
 #include <memory>

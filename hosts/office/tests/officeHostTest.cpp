@@ -2,15 +2,15 @@
 // test's Wine prefix, created by its program identifier, connected with the
 // stand-in Word behind IDispatch, its ribbon asked for and clicked through
 // the callbacks by name, and keys typed through its real keyboard hook.
-#include "Tolvirak_for_office_IMPL.h"
-#include "Tolvirak_for_office_TLB.h"
-#include "adxComServerU.h"
-#include "officeHostU.h"
-#include "registryU.h"
-#include "typingWindow.h"
-#include "wordSim.h"
-#include "wordSimDispatchU.h"
-#include "textU.h"
+#include "addin/Tolvirak_for_office_IMPL.h"
+#include "addin/Tolvirak_for_office_TLB.h"
+#include "addinFramework/adxComServerU.h"
+#include "hosts/office/officeHostU.h"
+#include "hosts/wordsim/com/wordSimDispatchU.h"
+#include "hosts/wordsim/wordSim.h"
+#include "platform/registry/registryU.h"
+#include "platform/text/textU.h"
+#include "tests/support/windows/typingWindow.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

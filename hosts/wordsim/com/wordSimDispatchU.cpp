@@ -1,7 +1,7 @@
-#include "wordSimDispatchU.h"
+#include "hosts/wordsim/com/wordSimDispatchU.h"
 
-#include "wordEventsU.h"
-#include "textU.h"
+#include "platform/text/textU.h"
+#include "word/com/wordEventsU.h"
 
 #include <algorithm>
 #include <atomic>

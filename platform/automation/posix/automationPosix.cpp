@@ -1,6 +1,5 @@
-#include "automationU.h"
-#include "textU.h"
-
+#include "platform/automation/automationU.h"
+#include "platform/text/textU.h"
 
 namespace tolvirak {
 namespace {

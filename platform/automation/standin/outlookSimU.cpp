@@ -1,5 +1,6 @@
-#include "outlookSimU.h"
-#include "textU.h"
+#include "platform/automation/standin/outlookSimU.h"
+
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "outlookSimU.h"
+#include "platform/automation/standin/outlookSimU.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "automationU.h"
-#include "textU.h"
+#include "platform/automation/automationU.h"
+#include "platform/text/textU.h"
 
 #include <cstdio>
 #include <objbase.h>

@@ -1,4 +1,4 @@
-#include "sharedLibraryU.h"
+#include "platform/com/sharedLibraryU.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "dispatchU.h"
+#include "platform/com/windows/dispatchU.h"
 
 #include <algorithm>
 #include <cstdio>

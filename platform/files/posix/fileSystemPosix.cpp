@@ -1,5 +1,5 @@
 // File access on POSIX systems.
-#include "fileSystemU.h"
+#include "platform/files/fileSystemU.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,5 +1,5 @@
 // Large tables in transparent huge pages where the kernel offers them.
-#include "largeAllocationU.h"
+#include "platform/files/largeAllocationU.h"
 
 #include <cstdlib>
 #include <sys/mman.h>

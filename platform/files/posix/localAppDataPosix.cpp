@@ -1,5 +1,5 @@
 // The per-user data folder on free desktops: $XDG_DATA_HOME, else ~/.local/share.
-#include "fileSystemU.h"
+#include "platform/files/fileSystemU.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -1,5 +1,5 @@
-#include "fileSystemU.h"
-#include "temporaryFolder.h"
+#include "platform/files/fileSystemU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // A file system for tests: the platform's, with the application-data folder
 // moved to a test folder and failures on demand.
 
-#include "fileSystemU.h"
+#include "platform/files/fileSystemU.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // File access on Windows, through the wide-character Win32 calls.
-#include "fileSystemU.h"
+#include "platform/files/fileSystemU.h"
 
 #include <algorithm>
 #include <random>

@@ -1,6 +1,6 @@
 // Large tables on Windows: huge pages need a privilege that users lack, so
 // these come from the heap.
-#include "largeAllocationU.h"
+#include "platform/files/largeAllocationU.h"
 
 #include <cstdlib>
 

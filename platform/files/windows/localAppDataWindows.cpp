@@ -1,5 +1,5 @@
 // The per-user local application-data folder from the Windows shell.
-#include "fileSystemU.h"
+#include "platform/files/fileSystemU.h"
 
 #include <shlobj.h>
 #include <windows.h>

@@ -1,8 +1,8 @@
-#include "headlessToolkitU.h"
+#include "platform/forms/headless/headlessToolkitU.h"
 
-#include "controlsU.h"
-#include "platformTextMeasurerU.h"
-#include "textU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/platformTextMeasurerU.h"
+#include "platform/text/textU.h"
 
 #include <filesystem>
 #include <iterator>

@@ -6,9 +6,9 @@
 // and then cannot load the page. What is checked is the control's window, the
 // location it takes, and that it goes with the form's windows.
 
-#include "controlsU.h"
-#include "win32BrowserU.h"
-#include "win32ToolkitU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/windows/win32BrowserU.h"
+#include "platform/forms/windows/win32ToolkitU.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The toolkit of real windows, played by a scripted user through window
 // messages. Needs a display (under Wine: an X server, such as Xvfb).
 
-#include "controlsU.h"
-#include "pngPictureU.h"
-#include "win32ToolkitU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/pngPictureU.h"
+#include "platform/forms/windows/win32ToolkitU.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -3,7 +3,7 @@
 // Uniscribe lays it out, Arabic letters joined: Wine's GetTextExtentPoint32
 // adds up the unjoined letters, which are much wider.
 
-#include "platformTextMeasurerU.h"
+#include "platform/forms/platformTextMeasurerU.h"
 
 #include <string>
 #include <windows.h>

@@ -1,5 +1,5 @@
 // PNG decoding with the Windows Imaging Component.
-#include "pngPictureU.h"
+#include "platform/forms/pngPictureU.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "win32ToolkitU.h"
+#include "platform/forms/windows/win32ToolkitU.h"
 
-#include "controlsU.h"
-#include "platformTextMeasurerU.h"
-#include "pngPictureU.h"
-#include "win32BrowserU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/platformTextMeasurerU.h"
+#include "platform/forms/pngPictureU.h"
+#include "platform/forms/windows/win32BrowserU.h"
 
 #include <algorithm>
 #include <deque>

@@ -11,7 +11,7 @@
 // For tests, a scripted user plays a modal show through window messages:
 // a message posted to the form window takes each step in turn.
 
-#include "formsU.h"
+#include "platform/forms/formsU.h"
 
 #include <filesystem>
 #include <functional>

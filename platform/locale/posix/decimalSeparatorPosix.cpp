@@ -1,5 +1,5 @@
-#include "decimalSeparatorU.h"
-#include "textU.h"
+#include "platform/locale/decimalSeparatorU.h"
+#include "platform/text/textU.h"
 
 #include <cstdlib>
 #include <langinfo.h>

@@ -1,6 +1,6 @@
 // Without a system registry, the registry is a file; its place is looked up
 // at each call, so that a test or a host may move it.
-#include "registryU.h"
+#include "platform/registry/registryU.h"
 
 namespace tolvirak {
 

@@ -1,6 +1,6 @@
 // The system's registry through the Win32 registry calls.
-#include "registryU.h"
-#include "textU.h"
+#include "platform/registry/registryU.h"
+#include "platform/text/textU.h"
 
 #include <cstring>
 #include <windows.h>

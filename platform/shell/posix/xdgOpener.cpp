@@ -1,6 +1,6 @@
 // The desktop's "Open" through xdg-open, where there is a desktop.
-#include "shellU.h"
-#include "textU.h"
+#include "platform/shell/shellU.h"
+#include "platform/text/textU.h"
 
 #include <cstdlib>
 #include <iterator>

@@ -1,5 +1,5 @@
 // The shell's "Open" through ShellExecuteW.
-#include "shellU.h"
+#include "platform/shell/shellU.h"
 
 #include <windows.h>
 // After windows.h, whose types it uses.

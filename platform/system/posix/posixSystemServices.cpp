@@ -1,8 +1,8 @@
 // The services on Linux: dladdr for the library's file, TMPDIR, and a
 // process-wide list of the font families of the files added, read with
 // FreeType.
-#include "systemServicesU.h"
-#include "textU.h"
+#include "platform/system/systemServicesU.h"
+#include "platform/text/textU.h"
 
 #include <dlfcn.h>
 #include <ft2build.h>

@@ -1,6 +1,6 @@
 // The services on Windows: GetModuleFileNameW of this code's module,
 // GetTempPathW, AddFontResourceW and GDI's list of font families.
-#include "systemServicesU.h"
+#include "platform/system/systemServicesU.h"
 
 #include <algorithm>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "textU.h"
+#include "platform/text/textU.h"
 
 #include <gtest/gtest.h>
 

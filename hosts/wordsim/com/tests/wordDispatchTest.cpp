@@ -1,13 +1,13 @@
 // The Word object model through COM: the add-in's client over the automation
 // objects of the stand-in Word, in one apartment.
-#include "systemServicesU.h"
-#include "temporaryFolder.h"
-#include "wordDispatchU.h"
-#include "wordEventsU.h"
-#include "wordModelContract.h"
-#include "wordSim.h"
-#include "wordSimDispatchU.h"
-#include "textU.h"
+#include "hosts/wordsim/com/wordSimDispatchU.h"
+#include "hosts/wordsim/wordSim.h"
+#include "platform/system/systemServicesU.h"
+#include "platform/text/textU.h"
+#include "tests/support/temporaryFolder.h"
+#include "word/com/wordDispatchU.h"
+#include "word/com/wordEventsU.h"
+#include "word/tests/wordModelContract.h"
 
 #include <atomic>
 #include <functional>
