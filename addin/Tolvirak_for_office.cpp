@@ -70,7 +70,8 @@ struct TlibraryServices {
     TnoKeyboardLayouts noKeyboardLayouts;
     std::unique_ptr<TshellOpener> shell = createPlatformShellOpener();
     TlazyAutomation automation;
-    // Until the system's own toolkit exists, dialogs are shown headless.
+    // The dialogs' toolkit when the host gives none (a host without a
+    // display); Office's add-in object on Windows gives its real windows.
     TheadlessToolkit toolkit;
     // One for each font table that a host gave.
     std::map<TsystemServices*, std::unique_ptr<ThostFonts>> hostFonts;
