@@ -8,7 +8,9 @@
 #     a DLL of the architecture exporting exactly DllUnregisterServer @1,
 #     DllRegisterServer @2, DllCanUnloadNow @3 and DllGetClassObject @4 under
 #     those names;
-#   both importing Windows' own DLLs only (the MinGW runtime linked statically).
+#   both importing Windows' own DLLs only (the MinGW runtime linked statically)
+#   and holding none of the Win32 toolkit's test scripting (scripted users,
+#   screenshots), as their symbols show.
 # Every fault found is named; the exit status is 1 when there is one.
 #   scripts/check-pe.sh i686|x86_64 BUILD_FOLDER
 set -euo pipefail
@@ -23,6 +25,8 @@ x86_64) format=pei-x86-64 magic="020b" ;;
 esac
 objdump=$arch-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || { echo "$0: $objdump is missing (scripts/install-packages.sh windows)" >&2; exit 2; }
+nm=$arch-w64-mingw32-nm
+command -v "$nm" >/dev/null || { echo "$0: $nm is missing (scripts/install-packages.sh windows)" >&2; exit 2; }
 
 # The DLLs that every Windows has, lower case; api-ms-win-* sets pass too.
 systemDlls=(advapi32 bcrypt comctl32 comdlg32 crypt32 dbghelp dwmapi gdi32 gdiplus imm32 iphlpapi kernel32
@@ -62,6 +66,14 @@ checkImports() {
     done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
 }
 
+# No symbol of the test support that plays and photographs the Win32 forms.
+checkNoTestScripting() {
+    local found
+    found=$("$nm" -C "$file" 2>/dev/null | grep -E 'Twin32ScriptedUser|Twin32ScriptedToolkit|saveScreenshot' |
+        head -n 3 || true)
+    [ -z "$found" ] || fault "links the Win32 forms' test scripting: $(tr '\n' ';' <<<"$found")"
+}
+
 # The resource RT_MANIFEST (24) number 1, whatever its language, as text.
 manifestText() {
     local leaf address size imageBase section rva offset
@@ -99,6 +111,7 @@ checkProgram() {
     subsystem=$(awk '$1 == "Subsystem" { print $2 + 0 }' <<<"$headers")
     [ "$subsystem" = 2 ] || fault "subsystem ${subsystem:-missing}, expected 2 (Windows GUI)"
     checkImports
+    checkNoTestScripting
     if ! manifest=$(manifestText) || [ -z "$manifest" ]; then
         fault "has no manifest resource (RT_MANIFEST 1)"
         return
@@ -117,6 +130,7 @@ checkLibrary() {
     headers=$("$objdump" -p "$file")
     checkHeader yes
     checkImports
+    checkNoTestScripting
     # Names with their ordinals; objdump prints each name's index in the
     # address table, and newer versions the ordinal after "+base".
     local exports expected name ordinal found

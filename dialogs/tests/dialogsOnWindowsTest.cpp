@@ -9,8 +9,8 @@
 #include "platform/events/eventLoopU.h"
 #include "platform/files/tests/testFileSystem.h"
 #include "platform/forms/pngPictureU.h"
+#include "platform/forms/tests/windows/win32ScriptedToolkit.h"
 #include "platform/forms/windows/win32BrowserU.h"
-#include "platform/forms/windows/win32ToolkitU.h"
 #include "platform/locale/decimalSeparatorU.h"
 #include "tests/support/temporaryFolder.h"
 
@@ -82,7 +82,7 @@ protected:
         EXPECT_EQ(shot.Height, form.Height());
     }
 
-    Twin32Toolkit toolkit;
+    Twin32ScriptedToolkit toolkit;
     TrecordingShellOpener shell;
     TscopedDecimalSeparator fullStop{u"."};
 };

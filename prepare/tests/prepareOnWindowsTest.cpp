@@ -1,7 +1,7 @@
 // The preparation program as real windows, with timers on the thread's
 // message loop and the registry of the system (HKCU redirected to a test key).
 #include "platform/events/windows/win32EventLoopU.h"
-#include "platform/forms/windows/win32ToolkitU.h"
+#include "platform/forms/tests/windows/win32ScriptedToolkit.h"
 #include "platform/registry/tests/registryTestSupport.h"
 #include "prepare/complexscriptU.h"
 #include "prepare/prepareProgramU.h"
@@ -77,7 +77,7 @@ protected:
     Tregistry& registry = platformRegistry();
     Twin32EventLoop loop;
     TcurrentEventLoop current{loop};
-    Twin32Toolkit toolkit;
+    Twin32ScriptedToolkit toolkit;
     TrecordingKeyboardLayouts layouts;
 };
 

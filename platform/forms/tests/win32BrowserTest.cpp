@@ -7,8 +7,8 @@
 // location it takes, and that it goes with the form's windows.
 
 #include "platform/forms/controlsU.h"
+#include "platform/forms/tests/windows/win32ScriptedToolkit.h"
 #include "platform/forms/windows/win32BrowserU.h"
-#include "platform/forms/windows/win32ToolkitU.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ protected:
         return answer;
     }
 
-    Twin32Toolkit toolkit;
+    Twin32ScriptedToolkit toolkit;
 };
 
 TEST_F(Win32BrowserTest, ViewHostsTheControlWhichTakesTheLocationsAndFollowsTheView) {

@@ -3,7 +3,7 @@
 
 #include "platform/forms/controlsU.h"
 #include "platform/forms/pngPictureU.h"
-#include "platform/forms/windows/win32ToolkitU.h"
+#include "platform/forms/tests/windows/win32ScriptedToolkit.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -67,7 +67,7 @@ protected:
         TButton* cancel;
     };
 
-    Twin32Toolkit toolkit;
+    Twin32ScriptedToolkit toolkit;
 };
 
 TEST_F(Win32ToolkitTest, UserTypesPicksTicksAndClicksThroughTheWindows) {
