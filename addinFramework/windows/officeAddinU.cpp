@@ -6,6 +6,7 @@
 #include "platform/forms/controlsU.h"
 #include "platform/forms/windows/win32ToolkitU.h"
 #include "platform/text/textU.h"
+#include "platform/text/windows/wideTextU.h"
 #include "word/com/wordDispatchU.h"
 
 #include <algorithm>
@@ -27,10 +28,6 @@ struct TadxOfficeAddin::Tconnected {
 
 namespace {
 
-const wchar_t* wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
 // Fails with code and puts the message into the thread's error information.
 HRESULT failWith(HRESULT code, REFIID interfaceId, const std::u16string& source,
                  const std::string& message) {
@@ -38,8 +35,8 @@ HRESULT failWith(HRESULT code, REFIID interfaceId, const std::u16string& source,
     if (SUCCEEDED(CreateErrorInfo(&made))) {
         const auto description = decodeUtf8Replacing(message);
         made->SetGUID(interfaceId);
-        made->SetSource(const_cast<wchar_t*>(wide(source)));
-        made->SetDescription(const_cast<wchar_t*>(wide(description)));
+        made->SetSource(const_cast<wchar_t*>(wideChars(source)));
+        made->SetDescription(const_cast<wchar_t*>(wideChars(description)));
         IErrorInfo* info = nullptr;
         if (SUCCEEDED(made->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
             SetErrorInfo(0, info);
@@ -248,8 +245,8 @@ HRESULT TadxOfficeAddin::Invoke(DISPID member, REFIID riid, LCID locale, WORD fl
         failWith(E_FAIL, IID_IDispatch, source, error.what());
         if (exception == nullptr) return E_FAIL;
         *exception = EXCEPINFO{};
-        exception->bstrSource = SysAllocString(wide(source));
-        exception->bstrDescription = SysAllocString(wide(decodeUtf8Replacing(error.what())));
+        exception->bstrSource = SysAllocString(wideChars(source));
+        exception->bstrDescription = SysAllocString(wideChars(decodeUtf8Replacing(error.what())));
         exception->scode = E_FAIL;
         return DISP_E_EXCEPTION;
     }

@@ -1,6 +1,7 @@
 #include "hosts/office/officeHostU.h"
 
 #include "platform/text/textU.h"
+#include "platform/text/windows/wideTextU.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,10 +15,6 @@ using dispatch::TcomRef;
 using dispatch::Tvariant;
 
 namespace {
-
-std::wstring wide(std::u16string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
 
 std::runtime_error failure(const std::string& what, HRESULT result) {
     return std::runtime_error(what + " failed with " + dispatch::hresultText(result) + ": " +
@@ -185,7 +182,7 @@ const std::vector<std::u16string>& TformCatcher::forms() const {
 
 TofficeHost::TofficeHost(const std::u16string& programId) {
     CLSID classId{};
-    const auto name = wide(programId);
+    const auto name = wideOf(programId);
     HRESULT result = CLSIDFromProgID(name.c_str(), &classId);
     if (FAILED(result)) throw failure("CLSIDFromProgID", result);
     IDTExtensibility2* made = nullptr;
@@ -249,7 +246,7 @@ std::u16string TofficeHost::customUI(const std::u16string& ribbonId) {
 }
 
 HRESULT TofficeHost::invoke(const std::u16string& name, DISPPARAMS& parameters, VARIANT* result) {
-    auto text = wide(name);
+    auto text = wideOf(name);
     LPOLESTR names[] = {text.data()};
     DISPID member = DISPID_UNKNOWN;
     const HRESULT found =

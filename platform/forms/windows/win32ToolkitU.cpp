@@ -4,6 +4,7 @@
 #include "platform/forms/platformTextMeasurerU.h"
 #include "platform/forms/pngPictureU.h"
 #include "platform/forms/windows/win32BrowserU.h"
+#include "platform/text/windows/wideTextU.h"
 
 #include <algorithm>
 #include <exception>
@@ -38,19 +39,11 @@ constexpr UINT resumeTimer = 2;
 // The extra height of a drop-down list's window: its list.
 constexpr int droppedListHeight = 200;
 
-std::wstring wide(std::u16string_view text) {
-    return {text.begin(), text.end()};
-}
-
-std::u16string utf16(std::wstring_view text) {
-    return {text.begin(), text.end()};
-}
-
 std::u16string windowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-    return utf16(text);
+    return utf16OfWide(text);
 }
 
 COLORREF resolveColor(TColor color) {
@@ -235,7 +228,7 @@ HFONT Twin32Toolkit::Timpl::fontFor(const TFont& font) const {
     if (found != fonts.end()) {
         return found->second;
     }
-    const std::wstring face = wide(font.Name);
+    const std::wstring face = wideOf(font.Name);
     HFONT handle = CreateFontW(-font.pixelHeight(), 0, 0, 0, font.Style.bold ? FW_BOLD : FW_NORMAL,
                                font.Style.italic, font.Style.underline, FALSE, DEFAULT_CHARSET,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -278,7 +271,7 @@ void Twin32Toolkit::Timpl::placeControl(const TControl& control, HWND window) {
 void Twin32Toolkit::Timpl::fillComboBox(const TComboBox& box, HWND window) {
     SendMessageW(window, CB_RESETCONTENT, 0, 0);
     for (const std::u16string& item : box.Items().all()) {
-        const std::wstring text = wide(item);
+        const std::wstring text = wideOf(item);
         SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(box.ItemIndex()), 0);
@@ -293,7 +286,7 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
     auto* form = dynamic_cast<TForm*>(&control);
     if (form != nullptr) {
         windowClass = formClass;
-        text = wide(form->Caption());
+        text = wideOf(form->Caption());
         style = formStyle(*form);
         exStyle |= formExStyle(form->BorderStyle()) | WS_EX_CONTROLPARENT;
         if (form->FormStyle() == TFormStyle::fsStayOnTop) {
@@ -304,11 +297,11 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
         }
     } else if (auto* button = dynamic_cast<TButton*>(&control)) {
         windowClass = WC_BUTTONW;
-        text = wide(button->Caption());
+        text = wideOf(button->Caption());
         style |= WS_TABSTOP | (button->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     } else if (auto* checkBox = dynamic_cast<TCheckBox*>(&control)) {
         windowClass = WC_BUTTONW;
-        text = wide(checkBox->Caption());
+        text = wideOf(checkBox->Caption());
         // The form decides the state: the box flips through the form's check box.
         style |= WS_TABSTOP | BS_CHECKBOX;
         if (effectiveAlignment(checkBox->Alignment(), checkBox->BiDiMode()) ==
@@ -317,7 +310,7 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
         }
     } else if (auto* edit = dynamic_cast<TEdit*>(&control)) {
         windowClass = WC_EDITW;
-        text = wide(edit->Text());
+        text = wideOf(edit->Text());
         style |= WS_TABSTOP | ES_AUTOHSCROLL;
         exStyle |= WS_EX_CLIENTEDGE;
         if (control.BiDiMode() == TBiDiMode::bdRightToLeft) {
@@ -333,7 +326,7 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
     } else if (auto* label = dynamic_cast<TLabel*>(&control)) {
         windowClass = labelClass;
         // Drawn by us; the window's text is for whoever reads the window.
-        text = wide(label->Caption());
+        text = wideOf(label->Caption());
     } else if (dynamic_cast<TImage*>(&control) != nullptr) {
         windowClass = imageClass;
     } else if (dynamic_cast<TWebBrowser*>(&control) != nullptr) {
@@ -458,7 +451,7 @@ void Twin32Toolkit::Timpl::mirror(TControl& control, TcontrolChange change) {
             text = label->Caption();
         }
         if (windowText(window) != text) {
-            SetWindowTextW(window, wide(text).c_str());
+            SetWindowTextW(window, wideOf(text).c_str());
         }
         InvalidateRect(window, nullptr, TRUE);
         break;
@@ -613,7 +606,7 @@ LRESULT Twin32Toolkit::Timpl::customDraw(NMCUSTOMDRAW& draw) {
     }
     const TControl& control = button != nullptr ? static_cast<TControl&>(*button) : *checkBox;
     const std::u16string& caption = button != nullptr ? button->Caption() : checkBox->Caption();
-    const std::wstring shown = wide(caption);
+    const std::wstring shown = wideOf(caption);
     HDC context = draw.hdc;
     HGDIOBJ previousFont = SelectObject(context, fontFor(control.Font()));
     SIZE unjoined{};
@@ -723,7 +716,7 @@ void Twin32Toolkit::Timpl::paint(HWND window, TControl& control) {
             label->Toolkit()->textMeasurer().textExtent(label->Font(), u"").height;
         int y = 0;
         for (const std::u16string& text : lines) {
-            const std::wstring shown = wide(text);
+            const std::wstring shown = wideOf(text);
             ExtTextOutW(context, x, y, options, nullptr, shown.c_str(),
                         static_cast<UINT>(shown.size()), nullptr);
             y += lineHeight;

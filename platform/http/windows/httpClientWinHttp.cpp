@@ -1,5 +1,6 @@
 #include "platform/http/httpClientU.h"
 #include "platform/text/textU.h"
+#include "platform/text/windows/wideTextU.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,14 +22,6 @@ struct TinternetHandle {
     TinternetHandle(const TinternetHandle&) = delete;
     TinternetHandle& operator=(const TinternetHandle&) = delete;
 };
-
-std::wstring wideOf(std::u16string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
-
-std::u16string u16Of(std::wstring_view text) {
-    return std::u16string(text.begin(), text.end());
-}
 
 } // namespace
 
@@ -143,8 +136,8 @@ std::u16string ThttpClient::Get(const std::u16string& url) {
         if (WinHttpQueryHeaders(request.handle, WINHTTP_QUERY_CONTENT_TYPE,
                                 WINHTTP_HEADER_NAME_BY_INDEX, buffer.data(), &typeSize,
                                 WINHTTP_NO_HEADER_INDEX)) {
-            contentType =
-                encodeUtf8(u16Of(std::wstring_view(buffer.data(), typeSize / sizeof(wchar_t))));
+            contentType = encodeUtf8(
+                utf16OfWide(std::wstring_view(buffer.data(), typeSize / sizeof(wchar_t))));
         }
     }
 

@@ -1,6 +1,7 @@
 // The system's registry through the Win32 registry calls.
 #include "platform/registry/registryU.h"
 #include "platform/text/textU.h"
+#include "platform/text/windows/wideTextU.h"
 
 #include <cstring>
 #include <windows.h>
@@ -18,17 +19,9 @@ HKEY rootKey(TregistryRoot root) {
     throw EregistryError("Unknown registry root");
 }
 
-std::wstring wide(std::u16string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
-
-std::u16string narrowed(const wchar_t* text, std::size_t length) {
-    return std::u16string(text, text + length);
-}
-
 std::wstring keyPath(std::u16string_view path) {
     if (!path.empty() && path.front() == u'\\') path.remove_prefix(1);
-    return wide(path);
+    return wideOf(path);
 }
 
 EregistryError failure(const char* what, TregistryRoot root, std::u16string_view path, LONG code) {
@@ -75,9 +68,9 @@ public:
         TopenKey created;
         create(root, path, created);
         LONG result;
-        const auto valueName = wide(name);
+        const auto valueName = wideOf(name);
         if (const auto* text = std::get_if<std::u16string>(&value)) {
-            const auto data = wide(*text);
+            const auto data = wideOf(*text);
             result = RegSetValueExW(created.key, valueName.c_str(), 0, REG_SZ,
                                     reinterpret_cast<const BYTE*>(data.c_str()),
                                     static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
@@ -93,7 +86,7 @@ public:
                                             std::u16string_view name) override {
         TopenKey opened;
         if (!openForReading(root, path, opened)) return std::nullopt;
-        const auto valueName = wide(name);
+        const auto valueName = wideOf(name);
         for (;;) {
             DWORD type = 0;
             DWORD size = 0;
@@ -117,7 +110,7 @@ public:
                 const auto* text = reinterpret_cast<const wchar_t*>(data.data());
                 while (length > 0 && text[length - 1] == L'\0')
                     --length;
-                return TregistryValue(narrowed(text, length));
+                return TregistryValue(utf16OfWide(std::wstring_view(text, length)));
             }
             throw EregistryError("The registry value \"" + encodeUtf8(name) + "\" of \"" +
                                  encodeUtf8(registryRootName(root)) + "\\" + encodeUtf8(path) +
@@ -131,7 +124,7 @@ public:
         LONG result = RegOpenKeyExW(rootKey(root), keyPath(path).c_str(), 0, KEY_SET_VALUE, &key);
         if (result == ERROR_FILE_NOT_FOUND) return;
         if (result != ERROR_SUCCESS) throw failure("open", root, path, result);
-        result = RegDeleteValueW(key, wide(name).c_str());
+        result = RegDeleteValueW(key, wideOf(name).c_str());
         RegCloseKey(key);
         if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
             throw failure("remove a value of", root, path, result);
@@ -185,7 +178,7 @@ private:
             const LONG result = enumerate(opened.key, index, name.data(), &length);
             if (result == ERROR_NO_MORE_ITEMS) return found;
             if (result != ERROR_SUCCESS) throw failure("list", root, path, result);
-            found.push_back(narrowed(name.data(), length));
+            found.push_back(utf16OfWide(std::wstring_view(name.data(), length)));
         }
     }
 };
