@@ -1,5 +1,6 @@
 #include "hosts/office/officeHostU.h"
 
+#include "platform/com/comU.h"
 #include "platform/text/textU.h"
 #include "platform/text/windows/wideTextU.h"
 
@@ -17,7 +18,7 @@ using dispatch::Tvariant;
 namespace {
 
 std::runtime_error failure(const std::string& what, HRESULT result) {
-    return std::runtime_error(what + " failed with " + dispatch::hresultText(result) + ": " +
+    return std::runtime_error(what + " failed with " + hresultText(result) + ": " +
                               encodeUtf8(TofficeHost::errorInfoText()));
 }
 

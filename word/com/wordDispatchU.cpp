@@ -1,5 +1,6 @@
 #include "word/com/wordDispatchU.h"
 
+#include "platform/com/comU.h"
 #include "platform/text/textU.h"
 #include "word/com/wordEventsU.h"
 
@@ -106,7 +107,7 @@ private:
         if (FAILED(result)) {
             refuse(member, "Word answered a value of variant type " +
                                std::to_string(value.get().vt) + " where " + std::to_string(type) +
-                               " was expected (HRESULT " + dispatch::hresultText(result) + ")");
+                               " was expected (HRESULT " + hresultText(result) + ")");
         }
         return converted;
     }
@@ -122,7 +123,7 @@ private:
                                   LOCALE_USER_DEFAULT, ids.data());
         if (FAILED(found)) {
             refuse(member, wordMember(names[0], kind) + ": Word knows no such name (HRESULT " +
-                               dispatch::hresultText(found) + ")");
+                               hresultText(found) + ")");
         }
 
         // rgvarg holds the arguments last first; by reference, each points
@@ -162,11 +163,11 @@ private:
                 if (info.bstrDescription != nullptr)
                     why += ": " + encodeUtf8(dispatch::textOf(info.bstrDescription));
                 const HRESULT code = info.scode != 0 ? info.scode : info.wCode;
-                why += " (error " + dispatch::hresultText(code) + ")";
+                why += " (error " + hresultText(code) + ")";
             } else if (called == DISP_E_TYPEMISMATCH || called == DISP_E_PARAMNOTFOUND) {
                 why += " at argument " + std::to_string(count - badArgument);
             }
-            refuse(member, why + ", HRESULT " + dispatch::hresultText(called));
+            refuse(member, why + ", HRESULT " + hresultText(called));
         }
         return result;
     }

@@ -1,5 +1,6 @@
 #include "word/com/wordEventsU.h"
 
+#include "platform/com/comU.h"
 #include "platform/text/textU.h"
 
 #include <atomic>

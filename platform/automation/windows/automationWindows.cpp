@@ -1,4 +1,5 @@
 #include "platform/automation/automationU.h"
+#include "platform/com/comU.h"
 #include "platform/text/textU.h"
 
 #include <cstdio>
@@ -8,12 +9,6 @@
 
 namespace tolvirak {
 namespace {
-
-std::string hresultText(HRESULT result) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
-    return text;
-}
 
 // COM initialised on this thread while a holder lives.
 class Tapartment {

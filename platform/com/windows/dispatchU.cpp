@@ -1,5 +1,7 @@
 #include "platform/com/windows/dispatchU.h"
 
+#include "platform/com/comU.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -9,12 +11,6 @@
 #include <stdexcept>
 
 namespace tolvirak::dispatch {
-
-std::string hresultText(HRESULT result) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
-    return text;
-}
 
 Tbstr::Tbstr(std::u16string_view text) {
     if (text.size() > std::numeric_limits<UINT>::max() / 2) throw std::bad_alloc();

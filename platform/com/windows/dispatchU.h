@@ -14,9 +14,6 @@
 
 namespace tolvirak::dispatch {
 
-// "0x80020009".
-std::string hresultText(HRESULT result);
-
 // A BSTR that frees itself.
 class Tbstr {
 public:
