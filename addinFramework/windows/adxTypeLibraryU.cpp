@@ -14,20 +14,6 @@ std::runtime_error typeLibraryError(const std::string& what, HRESULT result) {
     return std::runtime_error(what + ": " + hresultText(result));
 }
 
-// A BSTR filled by a call, freed when it goes.
-class TbstrResult {
-public:
-    ~TbstrResult() { SysFreeString(text); }
-    BSTR* place() { return &text; }
-    std::u16string value() const {
-        return text ? std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text))
-                    : std::u16string();
-    }
-
-private:
-    BSTR text = nullptr;
-};
-
 // The attributes of a type, released when they go.
 class TtypeAttributes {
 public:
@@ -73,38 +59,38 @@ TadxTypeLibrary TadxLoadedTypeLibrary::description() const {
     described.flags = attributes->wLibFlags;
     typeLibrary->ReleaseTLibAttr(attributes);
 
-    TbstrResult help;
+    dispatch::Tbstr help;
     result = typeLibrary->GetDocumentation(-1, nullptr, help.place(), nullptr, nullptr);
     if (FAILED(result))
         throw typeLibraryError("Cannot read the type library's help string", result);
-    described.helpString = help.value();
+    described.helpString = dispatch::textOf(help.get());
 
     const UINT count = typeLibrary->GetTypeInfoCount();
     for (UINT index = 0; index < count; ++index) {
-        TcomReference<ITypeInfo> info;
+        dispatch::TcomRef<ITypeInfo> info;
         result = typeLibrary->GetTypeInfo(index, info.place());
         if (FAILED(result))
             throw typeLibraryError("Cannot read a type of the type library", result);
         const TtypeAttributes type(*info.get());
         if (!marshalledByTypeLibrary(*type.operator->())) continue;
-        TbstrResult name;
+        dispatch::Tbstr name;
         result = info->GetDocumentation(MEMBERID_NIL, name.place(), nullptr, nullptr, nullptr);
         if (FAILED(result)) throw typeLibraryError("Cannot read an interface's name", result);
-        described.interfaces.push_back({type->guid, name.value()});
+        described.interfaces.push_back({type->guid, dispatch::textOf(name.get())});
     }
     return described;
 }
 
 TadxDualTypeInfo TadxLoadedTypeLibrary::dualInterface(REFIID riid) const {
     TadxDualTypeInfo dual;
-    TcomReference<ITypeInfo> found;
+    dispatch::TcomRef<ITypeInfo> found;
     if (FAILED(typeLibrary->GetTypeInfoOfGuid(riid, found.place()))) return dual;
     {
         const TtypeAttributes type(*found.get());
         if (type->typekind != TKIND_DISPATCH || !(type->wTypeFlags & TYPEFLAG_FDUAL)) return dual;
     }
     HREFTYPE functions = 0;
-    TcomReference<ITypeInfo> functionsInfo;
+    dispatch::TcomRef<ITypeInfo> functionsInfo;
     if (FAILED(found->GetRefTypeOfImplType(-1, &functions)) ||
         FAILED(found->GetRefTypeInfo(functions, functionsInfo.place()))) {
         return dual;

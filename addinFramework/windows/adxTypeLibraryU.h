@@ -3,6 +3,7 @@
 // without registering it, and the type information of its dual interfaces.
 
 #include "platform/com/comU.h"
+#include "platform/com/windows/dispatchU.h"
 
 #include <filesystem>
 #include <oaidl.h>
@@ -12,40 +13,11 @@ namespace tolvirak {
 
 struct TadxTypeLibrary;
 
-// A reference to a COM interface, released when it goes.
-template <class Tinterface> class TcomReference {
-public:
-    TcomReference() = default;
-    explicit TcomReference(Tinterface* held) : held(held) {}
-    ~TcomReference() {
-        if (held) held->Release();
-    }
-    TcomReference(const TcomReference&) = delete;
-    TcomReference& operator=(const TcomReference&) = delete;
-    TcomReference(TcomReference&& other) noexcept : held(other.held) { other.held = nullptr; }
-    TcomReference& operator=(TcomReference&& other) noexcept {
-        std::swap(held, other.held);
-        return *this;
-    }
-
-    Tinterface* get() const { return held; }
-    Tinterface* operator->() const { return held; }
-    explicit operator bool() const { return held != nullptr; }
-    // Where a call stores a new reference; the one held before is released.
-    Tinterface** place() {
-        *this = TcomReference();
-        return &held;
-    }
-
-private:
-    Tinterface* held = nullptr;
-};
-
 // The two faces of a dual interface: what GetTypeInfo hands out (the
 // dispatch side) and what Invoke calls through (the table of functions).
 struct TadxDualTypeInfo {
-    TcomReference<ITypeInfo> dispatch;
-    TcomReference<ITypeInfo> functions;
+    dispatch::TcomRef<ITypeInfo> dispatch;
+    dispatch::TcomRef<ITypeInfo> functions;
 };
 
 class TadxLoadedTypeLibrary {
@@ -62,7 +34,7 @@ public:
     TadxDualTypeInfo dualInterface(REFIID riid) const;
 
 private:
-    TcomReference<ITypeLib> typeLibrary;
+    dispatch::TcomRef<ITypeLib> typeLibrary;
 };
 
 } // namespace tolvirak

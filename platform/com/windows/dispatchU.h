@@ -30,6 +30,11 @@ public:
     BSTR get() const noexcept { return value; }
     // Hands the string over to whoever frees it next.
     BSTR release() noexcept { return std::exchange(value, nullptr); }
+    // Where a call stores a new string; the one held before is freed.
+    BSTR* place() noexcept {
+        SysFreeString(std::exchange(value, nullptr));
+        return &value;
+    }
 
 private:
     BSTR value = nullptr;
@@ -67,6 +72,11 @@ public:
     Tinterface* operator->() const noexcept { return object; }
     explicit operator bool() const noexcept { return object != nullptr; }
     Tinterface* release() noexcept { return std::exchange(object, nullptr); }
+    // Where a call stores a new reference; the one held before is released.
+    Tinterface** place() noexcept {
+        if (Tinterface* held = std::exchange(object, nullptr)) held->Release();
+        return &object;
+    }
 
 private:
     Tinterface* object = nullptr;
