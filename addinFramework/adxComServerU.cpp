@@ -112,7 +112,11 @@ HRESULT TadxAddin::OnConnection(std::shared_ptr<TWordApplication> application,
     } catch (const std::exception& error) {
         failure = error.what();
         loop.reset();
-        return E_FAIL;
+        return hresultFromCaughtException();
+    } catch (...) {
+        failure = "an exception that is not a std::exception";
+        loop.reset();
+        return hresultFromCaughtException();
     }
 }
 
@@ -160,8 +164,8 @@ HRESULT TadxFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object)
     TadxAddin* made = nullptr;
     try {
         made = makeObject(*this);
-    } catch (const std::exception&) {
-        return E_OUTOFMEMORY;
+    } catch (...) {
+        return hresultFromCaughtException();
     }
     if (made == nullptr) return E_OUTOFMEMORY;
     // Held while asked, so that a refused interface frees it.

@@ -3,7 +3,9 @@
 #include "addinFramework/adxComServerU.h"
 #include "platform/registry/tests/registryTestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <stdexcept>
 
 namespace tolvirak::testing {
@@ -251,6 +253,49 @@ TEST_F(AdxComServer, HostConnectsAndDisconnects) {
     EXPECT_EQ(connection->OnConnection(nullptr, TadxHostServices{}), E_FAIL);
     EXPECT_EQ(connection->module(), nullptr);
     connection->Release();
+}
+
+// What escapes making the object or its module comes back as an HRESULT:
+// out of memory as E_OUTOFMEMORY, anything else (not only std::exception)
+// as E_FAIL.
+TEST_F(AdxComServer, WhatMakingThrowsIsAnHresult) {
+    struct Tcase {
+        const char* name;
+        std::function<void()> fail;
+        HRESULT expected;
+    };
+    const Tcase cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY},
+        {"an error", [] { throw std::runtime_error("no object"); }, E_FAIL},
+        {"not a std::exception", [] { throw 42; }, E_FAIL},
+    };
+    const TadxClassIdentity identity{testClass, u"Test_library.thing", u"thing Object",
+                                     u"1.0",    testLibrary,           testInterface};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TadxFactory noObject(
+            identity,
+            [&](const TadxFactory&) -> TadxAddin* {
+                c.fail();
+                return nullptr;
+            },
+            [](const TadxHostServices&) { return std::make_unique<TadxCOMAddInModule>(); });
+        void* object = nullptr;
+        EXPECT_EQ(noObject.CreateInstance(nullptr, IID_IadxHostConnection, &object), c.expected);
+        EXPECT_EQ(object, nullptr);
+
+        TadxFactory noModule(
+            identity, [](const TadxFactory& made) -> TadxAddin* { return new TadxAddin(made); },
+            [&](const TadxHostServices&) -> std::unique_ptr<TadxCOMAddInModule> {
+                c.fail();
+                return nullptr;
+            });
+        ASSERT_EQ(noModule.CreateInstance(nullptr, IID_IadxHostConnection, &object), S_OK);
+        auto* connection = static_cast<IadxHostConnection*>(object);
+        EXPECT_EQ(connection->OnConnection(nullptr, TadxHostServices{}), c.expected);
+        EXPECT_EQ(connection->module(), nullptr);
+        connection->Release();
+    }
 }
 
 } // namespace

@@ -60,12 +60,6 @@ bool sameName(const wchar_t* name, std::u16string_view wanted) {
     return i == wanted.size();
 }
 
-// An argument that the callback cannot take: the HRESULT and its position.
-struct EbadArgument {
-    HRESULT code;
-    UINT position;
-};
-
 // The positional arguments of a callback as Office passes them (the last
 // one first in rgvarg), and where a getter's value goes: a last argument by
 // reference when Office passes one, else the call's result.
