@@ -1,7 +1,8 @@
 #include "addinFramework/windows/keyboardHookU.h"
 
+#include "platform/system/windows/lastErrorU.h"
+
 #include <stdexcept>
-#include <system_error>
 #include <windows.h>
 
 namespace tolvirak {
@@ -64,8 +65,7 @@ TkeyboardHook::TkeyboardHook(TkeyHandler keyDown) {
                        reinterpret_cast<LPCWSTR>(&hookProcedure), &module);
     HHOOK hook = SetWindowsHookExW(WH_KEYBOARD, hookProcedure, module, GetCurrentThreadId());
     if (!hook) {
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
-                                "The keyboard hook could not be set");
+        throwLastError<std::runtime_error>("The keyboard hook could not be set");
     }
     impl.reset(new Timpl{hook, std::move(keyDown)});
     threadHook = impl.get();

@@ -1,4 +1,5 @@
 #include "platform/com/sharedLibraryU.h"
+#include "platform/system/windows/lastErrorU.h"
 
 #include <windows.h>
 
@@ -16,8 +17,8 @@ std::string utf8(const std::filesystem::path& path) {
 TsharedLibrary::TsharedLibrary(const std::filesystem::path& file)
     : file(file), handle(LoadLibraryW(file.c_str())) {
     if (handle == nullptr) {
-        throw ElibraryError("Cannot load the library \"" + utf8(file) + "\": error " +
-                            std::to_string(GetLastError()));
+        const DWORD error = GetLastError();
+        throwWin32Error<ElibraryError>("Cannot load the library \"" + utf8(file) + "\"", error);
     }
 }
 

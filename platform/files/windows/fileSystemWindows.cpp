@@ -1,5 +1,6 @@
 // File access on Windows, through the wide-character Win32 calls.
 #include "platform/files/fileSystemU.h"
+#include "platform/system/windows/lastErrorU.h"
 
 #include <algorithm>
 #include <random>
@@ -11,21 +12,11 @@
 namespace tolvirak {
 namespace {
 
-std::string describe(const char* action, const std::filesystem::path& path, DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring reason = length ? std::wstring(text, length) : L"error " + std::to_wstring(error);
-    if (text) {
-        LocalFree(text);
-    }
-    while (!reason.empty() &&
-           (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.')) {
-        reason.pop_back();
-    }
-    return std::string(action) + " \"" + displayPath(path) +
-           "\": " + displayPath(std::filesystem::path(reason));
+// Throws EfileError for path: action, the path, the system's text for error.
+[[noreturn]] void fail(const char* action, const std::filesystem::path& path,
+                       DWORD error = GetLastError()) {
+    throwWin32Error<EfileError>(std::string(action) + " \"" + displayPath(path) + "\"", error,
+                                path);
 }
 
 class Thandle {
@@ -75,7 +66,7 @@ HANDLE openForReading(const std::filesystem::path& path,
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        throw EfileError(describe("Cannot open file", path, GetLastError()), path);
+        fail("Cannot open file", path);
     }
     return file;
 }
@@ -97,7 +88,7 @@ std::string readAll(HANDLE file, const std::filesystem::path& path) {
             full ? sizeof spare : std::min<std::size_t>(bytes.size() - filled, 1u << 30));
         DWORD count = 0;
         if (!ReadFile(file, into, wanted, &count, nullptr)) {
-            throw EfileError(describe("Cannot read file", path, GetLastError()), path);
+            fail("Cannot read file", path);
         }
         if (count == 0) {
             break;
@@ -218,7 +209,7 @@ public:
         Thandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) {
-            throw EfileError(describe("Cannot create file", path, GetLastError()), path);
+            fail("Cannot create file", path);
         }
         std::size_t written = 0;
         while (written < bytes.size()) {
@@ -226,7 +217,7 @@ public:
                 static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
             DWORD count = 0;
             if (!WriteFile(file.get(), bytes.data() + written, chunk, &count, nullptr)) {
-                throw EfileError(describe("Cannot write file", path, GetLastError()), path);
+                fail("Cannot write file", path);
             }
             if (count == 0) {
                 throw EfileError("Cannot write file \"" + displayPath(path) + "\": nothing written",
@@ -235,10 +226,10 @@ public:
             written += count;
         }
         if (!FlushFileBuffers(file.get())) {
-            throw EfileError(describe("Cannot flush file", path, GetLastError()), path);
+            fail("Cannot flush file", path);
         }
         if (!file.release()) {
-            throw EfileError(describe("Cannot close file", path, GetLastError()), path);
+            fail("Cannot close file", path);
         }
     }
 
@@ -246,19 +237,19 @@ public:
                      const std::filesystem::path& target) override {
         const DWORD attributes = attributesOf(target);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-            throw EfileError(describe("Cannot replace file", target, ERROR_ACCESS_DENIED), target);
+            fail("Cannot replace file", target, ERROR_ACCESS_DENIED);
         }
         // ReplaceFileW refuses a target that does not exist yet; MoveFileExW does both.
         if (!MoveFileExW(source.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            throw EfileError(describe("Cannot replace file", target, GetLastError()), target);
+            fail("Cannot replace file", target);
         }
     }
 
     void renameFile(const std::filesystem::path& source,
                     const std::filesystem::path& target) override {
         if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            throw EfileError(describe("Cannot rename file to", target, GetLastError()), target);
+            fail("Cannot rename file to", target);
         }
     }
 
@@ -273,7 +264,7 @@ public:
         if (accessList.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorW(
                                       accessList.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
             const DWORD error = GetLastError();
-            throw EfileError(describe("Cannot create a private folder in", parent, error), parent);
+            fail("Cannot create a private folder in", parent, error);
         }
         SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};
         std::random_device random;
@@ -292,7 +283,7 @@ public:
         }
         LocalFree(descriptor);
         if (error != ERROR_SUCCESS) {
-            throw EfileError(describe("Cannot create folder", folder, error), folder);
+            fail("Cannot create folder", folder, error);
         }
         return folder;
     }

@@ -4,6 +4,7 @@
 #include "platform/forms/platformTextMeasurerU.h"
 #include "platform/forms/pngPictureU.h"
 #include "platform/forms/windows/win32BrowserU.h"
+#include "platform/system/windows/lastErrorU.h"
 #include "platform/text/windows/wideTextU.h"
 
 #include <algorithm>
@@ -346,8 +347,9 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
                                   control.Top(), control.Width(), control.Height(), owner, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
-        throw EformError("Cannot create the window of \"" + control.Name() + "\" (error " +
-                         std::to_string(GetLastError()) + ")");
+        const DWORD error = GetLastError();
+        throwWin32Error<EformError>("Cannot create the window of \"" + control.Name() + "\"",
+                                    error);
     }
     windows[&control] = window;
     controls[window] = &control;
