@@ -156,8 +156,8 @@ extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllRegisterServer() {
 #else
         return TadxComServer::instance().registerServer(tolvirak::platformRegistry(), library);
 #endif
-    } catch (const std::exception&) {
-        return E_FAIL;
+    } catch (...) {
+        return tolvirak::hresultFromCaughtException();
     }
 }
 

@@ -28,6 +28,17 @@ struct TadxOfficeAddin::Tconnected {
 
 namespace {
 
+// What the exception being handled says, for the error information.
+std::string caughtMessage() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an exception of an unknown kind";
+    }
+}
+
 // Fails with code and puts the message into the thread's error information.
 HRESULT failWith(HRESULT code, REFIID interfaceId, const std::u16string& source,
                  const std::string& message) {
@@ -235,13 +246,15 @@ HRESULT TadxOfficeAddin::Invoke(DISPID member, REFIID riid, LCID locale, WORD fl
     } catch (const EbadArgument& bad) {
         if (argumentError) *argumentError = bad.position;
         return bad.code;
-    } catch (const std::exception& error) {
-        failWith(E_FAIL, IID_IDispatch, source, error.what());
-        if (exception == nullptr) return E_FAIL;
+    } catch (...) {
+        const HRESULT code = hresultFromCaughtException();
+        const std::string message = caughtMessage();
+        failWith(code, IID_IDispatch, source, message);
+        if (exception == nullptr) return code;
         *exception = EXCEPINFO{};
         exception->bstrSource = SysAllocString(wideChars(source));
-        exception->bstrDescription = SysAllocString(wideChars(decodeUtf8Replacing(error.what())));
-        exception->scode = E_FAIL;
+        exception->bstrDescription = SysAllocString(wideChars(decodeUtf8Replacing(message)));
+        exception->scode = code;
         return DISP_E_EXCEPTION;
     }
 }
@@ -364,10 +377,12 @@ HRESULT TadxOfficeAddin::OnConnection(IDispatch* Application, ext_ConnectMode, I
         connected->hook = std::make_unique<TkeyboardHook>(
             [this](const TadxKeyDownEventArgs& args) { return keyDown(args); });
         return S_OK;
-    } catch (const std::exception& error) {
+    } catch (...) {
+        const HRESULT code = hresultFromCaughtException();
+        const std::string message = caughtMessage();
         disconnectFromOffice();
-        return failWith(E_FAIL, IID_IDTExtensibility2, source,
-                        std::string("The add-in could not connect: ") + error.what());
+        return failWith(code, IID_IDTExtensibility2, source,
+                        "The add-in could not connect: " + message);
     }
 }
 
@@ -411,8 +426,9 @@ HRESULT TadxOfficeAddin::GetCustomUI(BSTR RibbonID, BSTR* RibbonXml) {
                                                : std::u16string();
         *RibbonXml = dispatch::Tbstr(description).release();
         return S_OK;
-    } catch (const std::exception& error) {
-        return failWith(E_FAIL, IID_IRibbonExtensibility, source, error.what());
+    } catch (...) {
+        const HRESULT code = hresultFromCaughtException();
+        return failWith(code, IID_IRibbonExtensibility, source, caughtMessage());
     }
 }
 
