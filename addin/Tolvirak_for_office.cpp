@@ -2,19 +2,19 @@
 // tolvirak, is the add-in that Word connects. Its four exports are the
 // standard ones; this file is also where the add-in's platform services are
 // made.
-#include "Tolvirak_for_office_IMPL.h"
-#include "Tolvirak_for_office_TLB.h"
-#include "adxComServerU.h"
-#include "automationU.h"
-#include "fileSystemU.h"
-#include "headlessToolkitU.h"
-#include "keyboardLayoutServiceU.h"
-#include "registryU.h"
-#include "shellU.h"
-#include "systemServicesU.h"
+#include "addin/Tolvirak_for_office_IMPL.h"
+#include "addin/Tolvirak_for_office_TLB.h"
+#include "addinFramework/adxComServerU.h"
+#include "platform/automation/automationU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/keyboard/keyboardLayoutServiceU.h"
+#include "platform/registry/registryU.h"
+#include "platform/shell/shellU.h"
+#include "platform/system/systemServicesU.h"
 
 #ifdef _WIN32
-#include "officeAddinU.h"
+#include "addinFramework/windows/officeAddinU.h"
 #endif
 
 #include <map>
@@ -70,7 +70,8 @@ struct TlibraryServices {
     TnoKeyboardLayouts noKeyboardLayouts;
     std::unique_ptr<TshellOpener> shell = createPlatformShellOpener();
     TlazyAutomation automation;
-    // Until the system's own toolkit exists, dialogs are shown headless.
+    // The dialogs' toolkit when the host gives none (a host without a
+    // display); Office's add-in object on Windows gives its real windows.
     TheadlessToolkit toolkit;
     // One for each font table that a host gave.
     std::map<TsystemServices*, std::unique_ptr<ThostFonts>> hostFonts;
@@ -155,8 +156,8 @@ extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllRegisterServer() {
 #else
         return TadxComServer::instance().registerServer(tolvirak::platformRegistry(), library);
 #endif
-    } catch (const std::exception&) {
-        return E_FAIL;
+    } catch (...) {
+        return tolvirak::hresultFromCaughtException();
     }
 }
 

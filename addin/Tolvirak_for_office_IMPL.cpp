@@ -1,8 +1,8 @@
-#include "Tolvirak_for_office_IMPL.h"
+#include "addin/Tolvirak_for_office_IMPL.h"
 
-#include "pngPictureU.h"
-#include "textU.h"
-#include "wordModel.h"
+#include "platform/forms/pngPictureU.h"
+#include "platform/text/textU.h"
+#include "word/wordModel.h"
 
 #include <array>
 #include <cstdint>

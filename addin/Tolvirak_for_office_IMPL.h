@@ -4,8 +4,8 @@
 // entry of the text context menu), the shortcut "Ctrl+T", Word's selection
 // event, and the handlers that forward each command to the controller.
 
-#include "addinFrameworkU.h"
-#include "controllerU.h"
+#include "addin/controllerU.h"
+#include "addinFramework/addinFrameworkU.h"
 
 #include <map>
 #include <memory>

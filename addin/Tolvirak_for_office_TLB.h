@@ -16,7 +16,7 @@
 
 #ifndef __WIDL__
 
-#include "comU.h"
+#include "platform/com/comU.h"
 
 #include <string_view>
 

@@ -1,11 +1,11 @@
-#include "controllerU.h"
+#include "addin/controllerU.h"
 
-#include "aboutU.h"
-#include "codePageU.h"
-#include "controlsU.h"
-#include "helpU.h"
-#include "letterEditorU.h"
-#include "updateAvailableDialogPersianU.h"
+#include "dialogs/aboutU.h"
+#include "dialogs/helpU.h"
+#include "dialogs/letterEditorU.h"
+#include "dialogs/updateAvailableDialogPersianU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/locale/codePageU.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,17 +3,17 @@
 // the selection, its alternatives and its Latin form appear in the ribbon;
 // a pick, a Latin edit or a letter edit replaces the word.
 
-#include "addinFrameworkU.h"
-#include "alternativeWordsManagerU.h"
-#include "automationU.h"
-#include "codePageU.h"
-#include "fileSystemU.h"
-#include "keyboardLayoutServiceU.h"
-#include "shellU.h"
-#include "systemServicesU.h"
-#include "timerU.h"
-#include "updateManagerU.h"
-#include "wordModel.h"
+#include "addinFramework/addinFrameworkU.h"
+#include "dialogs/updateManagerU.h"
+#include "engine/alternativeWordsManagerU.h"
+#include "platform/automation/automationU.h"
+#include "platform/events/timerU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/keyboard/keyboardLayoutServiceU.h"
+#include "platform/locale/codePageU.h"
+#include "platform/shell/shellU.h"
+#include "platform/system/systemServicesU.h"
+#include "word/wordModel.h"
 
 #include <cstdint>
 #include <filesystem>

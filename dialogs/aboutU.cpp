@@ -1,8 +1,8 @@
-#include "aboutU.h"
+#include "dialogs/aboutU.h"
 
-#include "decimalSeparatorU.h"
-#include "placeControlU.h"
-#include "pngPictureU.h"
+#include "platform/forms/placeControlU.h"
+#include "platform/forms/pngPictureU.h"
+#include "platform/locale/decimalSeparatorU.h"
 
 #include <cstdio>
 

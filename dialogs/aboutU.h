@@ -2,9 +2,9 @@
 // The about box: the product picture, the version, and links to the product
 // web site and the support address.
 
-#include "controlsU.h"
-#include "formsU.h"
-#include "shellU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/formsU.h"
+#include "platform/shell/shellU.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "helpU.h"
+#include "dialogs/helpU.h"
 
-#include "fileSystemU.h"
+#include "platform/files/fileSystemU.h"
 
 namespace tolvirak {
 

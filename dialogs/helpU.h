@@ -1,8 +1,8 @@
 #pragma once
 // The help window: the help page of the library folder in a web-browser view.
 
-#include "controlsU.h"
-#include "formsU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/formsU.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "letterEditorU.h"
+#include "dialogs/letterEditorU.h"
 
-#include "placeControlU.h"
+#include "platform/forms/placeControlU.h"
 
 #include <algorithm>
 #include <string>

@@ -3,11 +3,11 @@
 // word letter by letter from a row of drop-down lists, and the choices that
 // each list offers.
 
-#include "alternativeWordsManagerU.h"
-#include "controlsU.h"
-#include "formsU.h"
-#include "transliterationManagerU.h"
-#include "wordListU.h"
+#include "engine/alternativeWordsManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "engine/wordListU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/formsU.h"
 
 #include <array>
 #include <string>

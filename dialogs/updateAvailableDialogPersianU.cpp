@@ -1,7 +1,7 @@
-#include "updateAvailableDialogPersianU.h"
+#include "dialogs/updateAvailableDialogPersianU.h"
 
-#include "decimalSeparatorU.h"
-#include "placeControlU.h"
+#include "platform/forms/placeControlU.h"
+#include "platform/locale/decimalSeparatorU.h"
 
 namespace tolvirak {
 namespace {

@@ -2,10 +2,10 @@
 // The notice of a newer release: its version, one line of release notes, and
 // buttons that open the download and information links.
 
-#include "controlsU.h"
-#include "formsU.h"
-#include "shellU.h"
-#include "updateManagerU.h"
+#include "dialogs/updateManagerU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/formsU.h"
+#include "platform/shell/shellU.h"
 
 #include <string>
 

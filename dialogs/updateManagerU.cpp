@@ -1,8 +1,8 @@
-#include "updateManagerU.h"
+#include "dialogs/updateManagerU.h"
 
-#include "decimalSeparatorU.h"
-#include "textU.h"
-#include "transliterationManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "platform/locale/decimalSeparatorU.h"
+#include "platform/text/textU.h"
 
 #include <charconv>
 #include <random>

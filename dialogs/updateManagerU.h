@@ -2,10 +2,10 @@
 // The check for a newer release: once, a delay after start, the version file
 // is fetched from the product's web site and a newer version is reported.
 
-#include "fileSystemU.h"
-#include "formsU.h"
-#include "httpClientU.h"
-#include "timerU.h"
+#include "platform/events/timerU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/forms/formsU.h"
+#include "platform/http/httpClientU.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "alternativeWordsManagerU.h"
+#include "engine/alternativeWordsManagerU.h"
 
-#include "convert_by_ruleU.h"
+#include "engine/convert_by_ruleU.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // Other written forms of a Persian word, from the homophone table "hash.txt",
 // filtered against the Latin form that the word was converted from.
 
-#include "fileSystemU.h"
-#include "transliterationManagerU.h"
-#include "wordListU.h"
+#include "engine/transliterationManagerU.h"
+#include "engine/wordListU.h"
+#include "platform/files/fileSystemU.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "transliterationManagerU.h"
+#include "engine/transliterationManagerU.h"
 
-#include "convert_by_ruleU.h"
+#include "engine/convert_by_ruleU.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // session lists, the shipped dictionary and the character rules; Persian back
 // to Latin; and the user's stored corrections.
 
-#include "fileSystemU.h"
-#include "wordListU.h"
+#include "engine/wordListU.h"
+#include "platform/files/fileSystemU.h"
 
 #include <chrono>
 #include <cstdint>

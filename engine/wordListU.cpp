@@ -1,6 +1,6 @@
-#include "wordListU.h"
+#include "engine/wordListU.h"
 
-#include "textU.h"
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <cstring>

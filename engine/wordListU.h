@@ -1,8 +1,8 @@
 #pragma once
 // An ordered list of "name=value" lines with a case-insensitive hashed index.
 
-#include "fileSystemU.h"
-#include "largeAllocationU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/files/largeAllocationU.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,20 +1,17 @@
 // The program Tolvirak_prepare_keyboard: the composition root. It runs on
 // Windows alone: its forms are real windows, its timers run on the thread's
 // message loop, and the registry and keyboard layouts are the system's.
-#include "prepareProgramU.h"
-#include "textU.h"
-#include "win32EventLoopU.h"
-#include "win32ToolkitU.h"
+#include "platform/events/windows/win32EventLoopU.h"
+#include "platform/forms/windows/win32ToolkitU.h"
+#include "platform/text/textU.h"
+#include "platform/text/windows/wideTextU.h"
+#include "prepare/prepareProgramU.h"
 
 #include <exception>
 #include <string>
 #include <windows.h>
 
 namespace {
-
-std::wstring wide(const std::u16string& text) {
-    return {text.begin(), text.end()};
-}
 
 std::u16string messageOf(const std::exception& error) {
     return tolvirak::decodeUtf8(error.what()).value_or(u"An error whose text is not UTF-8");
@@ -23,8 +20,8 @@ std::u16string messageOf(const std::exception& error) {
 // A failure that ends the program, told in the system's own message box: the
 // form toolkit may be what failed.
 void reportFailure(const std::exception& error) {
-    const std::wstring text = wide(messageOf(error));
-    const std::wstring title = wide(std::u16string(tolvirak::prepareProgramTitle));
+    const std::wstring text = tolvirak::wideOf(messageOf(error));
+    const std::wstring title = tolvirak::wideOf(tolvirak::prepareProgramTitle);
     MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 

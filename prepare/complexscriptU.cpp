@@ -1,7 +1,7 @@
-#include "complexscriptU.h"
+#include "prepare/complexscriptU.h"
 
-#include "placeControlU.h"
-#include "pngPictureU.h"
+#include "platform/forms/placeControlU.h"
+#include "platform/forms/pngPictureU.h"
 
 namespace tolvirak {
 namespace {

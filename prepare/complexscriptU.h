@@ -2,8 +2,8 @@
 // The picture dialog of the No path: how to switch on Windows' support for
 // complex scripts, and an OK button.
 
-#include "controlsU.h"
-#include "formsU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/formsU.h"
 
 namespace tolvirak {
 

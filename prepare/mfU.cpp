@@ -1,8 +1,8 @@
-#include "mfU.h"
+#include "prepare/mfU.h"
 
-#include "complexscriptU.h"
-#include "placeControlU.h"
-#include "textU.h"
+#include "platform/forms/placeControlU.h"
+#include "platform/text/textU.h"
+#include "prepare/complexscriptU.h"
 
 #include <algorithm>
 

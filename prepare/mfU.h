@@ -4,11 +4,11 @@
 // to the user's preloaded layouts, and then either activates the layout or
 // shows how to switch on Windows' support for complex scripts.
 
-#include "controlsU.h"
-#include "formsU.h"
-#include "keyboardLayoutServiceU.h"
-#include "registryU.h"
-#include "timerU.h"
+#include "platform/events/timerU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/formsU.h"
+#include "platform/keyboard/keyboardLayoutServiceU.h"
+#include "platform/registry/registryU.h"
 
 #include <stdexcept>
 #include <string>

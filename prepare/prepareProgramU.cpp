@@ -1,6 +1,6 @@
-#include "prepareProgramU.h"
+#include "prepare/prepareProgramU.h"
 
-#include "complexscriptU.h"
+#include "prepare/complexscriptU.h"
 
 namespace tolvirak {
 

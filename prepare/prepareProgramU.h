@@ -2,7 +2,7 @@
 // The program Tolvirak_prepare_keyboard apart from where its platform comes
 // from: the application, its two forms, and the message loop.
 
-#include "mfU.h"
+#include "prepare/mfU.h"
 
 namespace tolvirak {
 

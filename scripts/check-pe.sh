@@ -10,7 +10,9 @@
 #     those names;
 #   both of the Windows GUI subsystem, with a version resource (RT_VERSION 1:
 #     product Tolvirak, file and product version the project's), importing
-#     Windows' own DLLs only (the MinGW runtime linked statically).
+#     Windows' own DLLs only (the MinGW runtime linked statically), and
+#     holding none of the Win32 toolkit's test scripting (scripted users,
+#     screenshots), as their symbols show.
 # Every fault found is named; the exit status is 1 when there is one.
 #   scripts/check-pe.sh i686|x86_64 BUILD_FOLDER
 # BUILD_FOLDER may also be a release folder, which holds the two binaries
@@ -28,6 +30,8 @@ esac
 objdump=$arch-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || { echo "$0: $objdump is missing (scripts/install-packages.sh windows)" >&2; exit 2; }
 version=$(sed -n 's/^project(Tolvirak VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
+nm=$arch-w64-mingw32-nm
+command -v "$nm" >/dev/null || { echo "$0: $nm is missing (scripts/install-packages.sh windows)" >&2; exit 2; }
 
 # The DLLs that every Windows has, lower case; api-ms-win-* sets pass too.
 systemDlls=(advapi32 bcrypt comctl32 comdlg32 crypt32 dbghelp dwmapi gdi32 gdiplus imm32 iphlpapi kernel32
@@ -65,6 +69,14 @@ checkImports() {
             fault "imports $dll, which is not among the Windows DLLs that $0 knows"
         fi
     done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
+}
+
+# No symbol of the test support that plays and photographs the Win32 forms.
+checkNoTestScripting() {
+    local found
+    found=$("$nm" -C "$file" 2>/dev/null | grep -E 'Twin32ScriptedUser|Twin32ScriptedToolkit|saveScreenshot' |
+        head -n 3 || true)
+    [ -z "$found" ] || fault "links the Win32 forms' test scripting: $(tr '\n' ';' <<<"$found")"
 }
 
 # Both binaries are of the Windows GUI subsystem.
@@ -148,6 +160,7 @@ checkProgram() {
     checkSubsystem
     checkImports
     checkVersion
+    checkNoTestScripting
     local manifest identity
     if ! manifest=$(resourceBytes 0x000018 0x000001) || [ -z "$manifest" ]; then
         fault "has no manifest resource (RT_MANIFEST 1)"
@@ -169,6 +182,7 @@ checkLibrary() {
     checkSubsystem
     checkImports
     checkVersion
+    checkNoTestScripting
     # Names with their ordinals; objdump prints each name's index in the
     # address table, and newer versions the ordinal after "+base".
     local exports expected name ordinal found

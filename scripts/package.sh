@@ -15,14 +15,14 @@
 # scripts/check-pe.sh and for their missing debug sections.
 #   scripts/package.sh [x86_64|i686]...   (both when none is named)
 # TOLVIRAK_COMPANY_NAME, when set, names the company in the version resource;
-# TOLVIRAK_JOBS, the parallel build jobs (at most 4, the default).
+# TOLVIRAK_JOBS, the parallel build jobs (scripts/jobs.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-packages.sh windows
 
-jobs=${TOLVIRAK_JOBS:-$(nproc 2>/dev/null || echo 2)}
-[ "$jobs" -gt 4 ] && jobs=4
+source scripts/jobs.sh
+jobs=$(tolvirakJobs)
 version=$(sed -n 's/^project(Tolvirak VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "$0: no project version in CMakeLists.txt" >&2; exit 1; }
 

@@ -1,10 +1,10 @@
-#include "Tolvirak_for_office_IMPL.h"
-#include "adxComServerU.h"
-#include "controllerFixture.h"
-#include "controlsU.h"
-#include "engineFixture.h"
-#include "registryTestSupport.h"
-#include "textU.h"
+#include "addin/Tolvirak_for_office_IMPL.h"
+#include "addin/tests/controllerFixture.h"
+#include "addinFramework/adxComServerU.h"
+#include "engine/tests/engineFixture.h"
+#include "platform/forms/controlsU.h"
+#include "platform/registry/tests/registryTestSupport.h"
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <string>

@@ -1,13 +1,13 @@
 // The built library as a host meets it: loaded at run time, reached only
 // through its four exports.
-#include "Tolvirak_for_office_TLB.h"
-#include "addinHost.h"
-#include "adxComServerU.h"
-#include "eventLoopU.h"
-#include "headlessToolkitU.h"
-#include "registryTestSupport.h"
-#include "sharedLibraryU.h"
-#include "wordSim.h"
+#include "addin/Tolvirak_for_office_TLB.h"
+#include "addinFramework/adxComServerU.h"
+#include "hosts/wordsim/addinHost.h"
+#include "hosts/wordsim/wordSim.h"
+#include "platform/com/sharedLibraryU.h"
+#include "platform/events/eventLoopU.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/registry/tests/registryTestSupport.h"
 
 #include <gtest/gtest.h>
 

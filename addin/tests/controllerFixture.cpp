@@ -1,6 +1,6 @@
-#include "controllerFixture.h"
+#include "addin/tests/controllerFixture.h"
 
-#include "engineFixture.h"
+#include "engine/tests/engineFixture.h"
 
 namespace tolvirak::testing {
 

@@ -4,16 +4,16 @@
 // reaches, made when Word connects; the controller made in its creation
 // handler, kept (as the library keeps it) after the module goes.
 
-#include "addinHost.h"
-#include "controllerU.h"
-#include "eventLoopU.h"
-#include "headlessToolkitU.h"
-#include "outlookSimU.h"
-#include "shellU.h"
-#include "systemServicesU.h"
-#include "temporaryFolder.h"
-#include "testFileSystem.h"
-#include "wordSim.h"
+#include "addin/controllerU.h"
+#include "hosts/wordsim/addinHost.h"
+#include "hosts/wordsim/wordSim.h"
+#include "platform/automation/standin/outlookSimU.h"
+#include "platform/events/eventLoopU.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/shell/shellU.h"
+#include "platform/system/systemServicesU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "controllerFixture.h"
-#include "controlsU.h"
-#include "decimalSeparatorU.h"
-#include "testHttpServer.h"
+#include "addin/tests/controllerFixture.h"
+#include "platform/forms/controlsU.h"
+#include "platform/http/tests/testHttpServer.h"
+#include "platform/locale/decimalSeparatorU.h"
 
 #include <gtest/gtest.h>
 

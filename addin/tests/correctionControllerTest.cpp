@@ -1,10 +1,10 @@
-#include "controllerU.h"
-#include "headlessToolkitU.h"
-#include "letterEditorU.h"
-#include "temporaryFolder.h"
-#include "testEngine.h"
-#include "textU.h"
-#include "wordSim.h"
+#include "addin/controllerU.h"
+#include "dialogs/letterEditorU.h"
+#include "engine/tests/testEngine.h"
+#include "hosts/wordsim/wordSim.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/text/textU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "codePageU.h"
-#include "controllerFixture.h"
-#include "textU.h"
+#include "addin/tests/controllerFixture.h"
+#include "platform/locale/codePageU.h"
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <fstream>

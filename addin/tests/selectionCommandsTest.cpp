@@ -1,5 +1,5 @@
-#include "controllerFixture.h"
-#include "controlsU.h"
+#include "addin/tests/controllerFixture.h"
+#include "platform/forms/controlsU.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "controllerFixture.h"
+#include "addin/tests/controllerFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

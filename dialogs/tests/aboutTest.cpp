@@ -1,6 +1,6 @@
-#include "aboutU.h"
-#include "decimalSeparatorU.h"
-#include "headlessToolkitU.h"
+#include "dialogs/aboutU.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/locale/decimalSeparatorU.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,18 +1,18 @@
 // The dialogs as real windows, played through window messages and saved as
 // screenshots in the build folder. Needs a display (under Wine: Xvfb).
 
-#include "aboutU.h"
-#include "decimalSeparatorU.h"
-#include "eventLoopU.h"
-#include "helpU.h"
-#include "letterEditorU.h"
-#include "pngPictureU.h"
-#include "temporaryFolder.h"
-#include "testEngine.h"
-#include "testFileSystem.h"
-#include "updateAvailableDialogPersianU.h"
-#include "win32BrowserU.h"
-#include "win32ToolkitU.h"
+#include "dialogs/aboutU.h"
+#include "dialogs/helpU.h"
+#include "dialogs/letterEditorU.h"
+#include "dialogs/updateAvailableDialogPersianU.h"
+#include "engine/tests/testEngine.h"
+#include "platform/events/eventLoopU.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "platform/forms/pngPictureU.h"
+#include "platform/forms/tests/windows/win32ScriptedToolkit.h"
+#include "platform/forms/windows/win32BrowserU.h"
+#include "platform/locale/decimalSeparatorU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ protected:
         EXPECT_EQ(shot.Height, form.Height());
     }
 
-    Twin32Toolkit toolkit;
+    Twin32ScriptedToolkit toolkit;
     TrecordingShellOpener shell;
     TscopedDecimalSeparator fullStop{u"."};
 };

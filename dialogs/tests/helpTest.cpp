@@ -1,7 +1,7 @@
-#include "fileSystemU.h"
-#include "headlessToolkitU.h"
-#include "helpU.h"
-#include "temporaryFolder.h"
+#include "dialogs/helpU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>

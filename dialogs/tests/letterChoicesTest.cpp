@@ -1,6 +1,6 @@
-#include "headlessToolkitU.h"
-#include "letterEditorProbe.h"
-#include "textU.h"
+#include "dialogs/tests/letterEditorProbe.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/text/textU.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The letter editor with the text measured as the platform draws it.
 
-#include "headlessToolkitU.h"
-#include "letterEditorU.h"
-#include "testEngine.h"
+#include "dialogs/letterEditorU.h"
+#include "engine/tests/testEngine.h"
+#include "platform/forms/headless/headlessToolkitU.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reaches the letter editor's private operations and state from tests.
 
-#include "letterEditorU.h"
+#include "dialogs/letterEditorU.h"
 
 namespace tolvirak {
 

@@ -1,7 +1,7 @@
-#include "headlessToolkitU.h"
-#include "letterEditorProbe.h"
-#include "testEngine.h"
-#include "textU.h"
+#include "dialogs/tests/letterEditorProbe.h"
+#include "engine/tests/testEngine.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/text/textU.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

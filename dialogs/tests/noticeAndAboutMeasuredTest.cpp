@@ -1,12 +1,12 @@
 // The update notice and the about box with their text measured as the
 // platform draws it.
 
-#include "aboutU.h"
-#include "decimalSeparatorU.h"
-#include "headlessToolkitU.h"
-#include "temporaryFolder.h"
-#include "testFileSystem.h"
-#include "updateAvailableDialogPersianU.h"
+#include "dialogs/aboutU.h"
+#include "dialogs/updateAvailableDialogPersianU.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/locale/decimalSeparatorU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <gtest/gtest.h>
 

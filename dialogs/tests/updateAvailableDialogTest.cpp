@@ -1,8 +1,8 @@
-#include "decimalSeparatorU.h"
-#include "headlessToolkitU.h"
-#include "temporaryFolder.h"
-#include "testFileSystem.h"
-#include "updateAvailableDialogPersianU.h"
+#include "dialogs/updateAvailableDialogPersianU.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/locale/decimalSeparatorU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>

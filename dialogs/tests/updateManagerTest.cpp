@@ -1,9 +1,9 @@
-#include "decimalSeparatorU.h"
-#include "temporaryFolder.h"
-#include "testFileSystem.h"
-#include "testHttpServer.h"
-#include "textU.h"
-#include "updateManagerU.h"
+#include "dialogs/updateManagerU.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "platform/http/tests/testHttpServer.h"
+#include "platform/locale/decimalSeparatorU.h"
+#include "platform/text/textU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "alternativeWordsManagerU.h"
-#include "engineFixture.h"
-#include "textU.h"
+#include "engine/alternativeWordsManagerU.h"
+#include "engine/tests/engineFixture.h"
+#include "platform/text/textU.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "convert_by_ruleU.h"
+#include "engine/convert_by_ruleU.h"
 
 #include <gtest/gtest.h>
 

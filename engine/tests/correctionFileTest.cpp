@@ -1,7 +1,7 @@
 // The user's correction file under faults: files that do not load whole,
 // forms that a line cannot hold, saves killed midway, read-only files.
-#include "engineFixture.h"
-#include "textU.h"
+#include "engine/tests/engineFixture.h"
+#include "platform/text/textU.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 // An engine over a temporary library folder and a temporary per-user folder.
 
-#include "temporaryFolder.h"
-#include "testFileSystem.h"
-#include "transliterationManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "testEngine.h"
+#include "engine/tests/testEngine.h"
 
-#include "engineFixture.h"
+#include "engine/tests/engineFixture.h"
 
 namespace tolvirak::testing {
 

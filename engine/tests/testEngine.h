@@ -2,9 +2,9 @@
 // An engine over a temporary folder: a small dictionary written by the test,
 // and the user's corrections kept in the same folder.
 
-#include "temporaryFolder.h"
-#include "testFileSystem.h"
-#include "transliterationManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
-#include "engineFixture.h"
-#include "textU.h"
+#include "engine/tests/engineFixture.h"
+#include "platform/text/textU.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,7 +1,7 @@
-#include "temporaryFolder.h"
-#include "testFileSystem.h"
-#include "textU.h"
-#include "wordListU.h"
+#include "engine/wordListU.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "platform/text/textU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,4 +1,8 @@
-#include "officeHostU.h"
+#include "hosts/office/officeHostU.h"
+
+#include "platform/com/comU.h"
+#include "platform/text/textU.h"
+#include "platform/text/windows/wideTextU.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,13 +17,9 @@ using dispatch::Tvariant;
 
 namespace {
 
-std::wstring wide(std::u16string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
-
 std::runtime_error failure(const std::string& what, HRESULT result) {
-    return std::runtime_error(what + " failed with " + dispatch::hresultText(result) + ": " +
-                              dispatch::utf8Of(TofficeHost::errorInfoText()));
+    return std::runtime_error(what + " failed with " + hresultText(result) + ": " +
+                              encodeUtf8(TofficeHost::errorInfoText()));
 }
 
 // What every object of Office's side has: a count and no type information.
@@ -183,7 +183,7 @@ const std::vector<std::u16string>& TformCatcher::forms() const {
 
 TofficeHost::TofficeHost(const std::u16string& programId) {
     CLSID classId{};
-    const auto name = wide(programId);
+    const auto name = wideOf(programId);
     HRESULT result = CLSIDFromProgID(name.c_str(), &classId);
     if (FAILED(result)) throw failure("CLSIDFromProgID", result);
     IDTExtensibility2* made = nullptr;
@@ -247,7 +247,7 @@ std::u16string TofficeHost::customUI(const std::u16string& ribbonId) {
 }
 
 HRESULT TofficeHost::invoke(const std::u16string& name, DISPPARAMS& parameters, VARIANT* result) {
-    auto text = wide(name);
+    auto text = wideOf(name);
     LPOLESTR names[] = {text.data()};
     DISPID member = DISPID_UNKNOWN;
     const HRESULT found =
@@ -296,7 +296,7 @@ Tvariant TofficeHost::call(const std::u16string& callback, const std::u16string&
     Tvariant result;
     const HRESULT done = invoke(callback, parameters, result.out());
     if (FAILED(done)) {
-        throw failure(dispatch::utf8Of(callback) + " of " + dispatch::utf8Of(control), done);
+        throw failure(encodeUtf8(callback) + " of " + encodeUtf8(control), done);
     }
     return getter && answer == Tanswer::byReference ? std::move(byReference) : std::move(result);
 }
@@ -305,7 +305,7 @@ std::u16string TofficeHost::getText(const std::u16string& callback, const std::u
                                     Tanswer answer, std::vector<Tvariant> arguments) {
     Tvariant value = call(callback, control, std::move(arguments), answer, true);
     if (V_VT(&value.get()) != VT_BSTR)
-        throw std::runtime_error(dispatch::utf8Of(callback) + " gave no text");
+        throw std::runtime_error(encodeUtf8(callback) + " gave no text");
     return dispatch::textOf(V_BSTR(&value.get()));
 }
 

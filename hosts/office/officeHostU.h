@@ -6,8 +6,8 @@
 // Office does. The add-in's error boxes shown on the host's thread are read
 // and closed. Windows only.
 
-#include "dispatchU.h"
 #include "officeAddInInterfaces.h"
+#include "platform/com/windows/dispatchU.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "addinHost.h"
+#include "hosts/wordsim/addinHost.h"
 
 namespace tolvirak {
 

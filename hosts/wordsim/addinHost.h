@@ -2,8 +2,8 @@
 // Word's side of the add-in: the stand-in Word connects the add-in and
 // reports each key press to it before handling the key itself.
 
-#include "addinFrameworkU.h"
-#include "wordSim.h"
+#include "addinFramework/addinFrameworkU.h"
+#include "hosts/wordsim/wordSim.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "documentExport.h"
+#include "hosts/wordsim/documentExport.h"
 
-#include "codePageU.h"
-#include "textU.h"
-#include "wordModel.h"
-#include "wordUnits.h"
+#include "hosts/wordsim/wordUnits.h"
+#include "platform/locale/codePageU.h"
+#include "platform/text/textU.h"
+#include "word/wordModel.h"
 
 #include <charconv>
 

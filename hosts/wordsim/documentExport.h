@@ -1,7 +1,7 @@
 #pragma once
 // The files the stand-in Word writes for SaveAs.
 
-#include "simStory.h"
+#include "hosts/wordsim/simStory.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "keyboardLayouts.h"
+#include "hosts/wordsim/keyboardLayouts.h"
 
-#include "textU.h"
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 // gives, with and without Shift; and the user's list of them, as Windows
 // keeps it for Word's thread.
 
-#include "keyboardLayoutServiceU.h"
+#include "platform/keyboard/keyboardLayoutServiceU.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "simCommandBars.h"
+#include "hosts/wordsim/simCommandBars.h"
 
 #include <algorithm>
 #include <string>

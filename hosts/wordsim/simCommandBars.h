@@ -3,7 +3,7 @@
 // and controls that add-ins put there, what Word keeps of them from one start
 // to the next, and the user's clicks on them.
 
-#include "wordModel.h"
+#include "word/wordModel.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "simStory.h"
+#include "hosts/wordsim/simStory.h"
 
-#include "wordUnits.h"
+#include "hosts/wordsim/wordUnits.h"
 
 #include <algorithm>
 #include <cmath>

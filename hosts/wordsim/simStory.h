@@ -3,8 +3,8 @@
 // character, and the extents (ranges and the selection) that Word keeps in
 // place as the text changes.
 
-#include "gapBuffer.h"
-#include "wordUnits.h"
+#include "hosts/wordsim/gapBuffer.h"
+#include "hosts/wordsim/wordUnits.h"
 
 #include <memory>
 #include <string>

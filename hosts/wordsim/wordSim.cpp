@@ -1,11 +1,11 @@
-#include "wordSim.h"
+#include "hosts/wordsim/wordSim.h"
 
-#include "codePageU.h"
-#include "documentExport.h"
-#include "fileSystemU.h"
-#include "systemServicesU.h"
-#include "textU.h"
-#include "wordUnits.h"
+#include "hosts/wordsim/documentExport.h"
+#include "hosts/wordsim/wordUnits.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/locale/codePageU.h"
+#include "platform/system/systemServicesU.h"
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,11 +6,11 @@
 // mark that cannot be removed, as in Word. Positions count UTF-16 code units
 // from the start of their story.
 
-#include "documentExport.h"
-#include "keyboardLayouts.h"
-#include "simCommandBars.h"
-#include "simStory.h"
-#include "wordModel.h"
+#include "hosts/wordsim/documentExport.h"
+#include "hosts/wordsim/keyboardLayouts.h"
+#include "hosts/wordsim/simCommandBars.h"
+#include "hosts/wordsim/simStory.h"
+#include "word/wordModel.h"
 
 #include <filesystem>
 #include <functional>

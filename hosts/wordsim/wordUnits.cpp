@@ -1,4 +1,4 @@
-#include "wordUnits.h"
+#include "hosts/wordsim/wordUnits.h"
 
 namespace tolvirak::wordsim {
 namespace {

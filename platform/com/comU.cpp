@@ -1,6 +1,7 @@
-#include "comU.h"
+#include "platform/com/comU.h"
 
 #include <cstdio>
+#include <new>
 #include <utility>
 
 namespace tolvirak {
@@ -74,6 +75,18 @@ std::string hresultText(HRESULT result) {
         if (code == result) return text + " (" + name + ")";
     }
     return text;
+}
+
+HRESULT hresultFromCaughtException() noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (const EbadArgument& bad) {
+        return bad.code;
+    } catch (...) {
+        return E_FAIL;
+    }
 }
 
 std::optional<GUID> guidFromString(std::u16string_view text) {

@@ -23,6 +23,19 @@ std::optional<GUID> guidFromString(std::u16string_view text);
 // a server's exports give.
 std::string hresultText(HRESULT result);
 
+// A call refused for one of its arguments: the HRESULT (a DISP_E_ code) and
+// the argument's position as IDispatch::Invoke reports it.
+struct EbadArgument {
+    HRESULT code;
+    unsigned position = 0;
+};
+
+// The HRESULT for the exception being handled, for the end of every COM
+// method: catch (...) { return hresultFromCaughtException(); }.
+// std::bad_alloc gives E_OUTOFMEMORY, EbadArgument its code, anything else
+// E_FAIL. Only inside a handler.
+HRESULT hresultFromCaughtException() noexcept;
+
 // The objects and locks alive in this library. DllCanUnloadNow says yes
 // only while both counts are 0.
 class TcomServer {

@@ -1,4 +1,4 @@
-#include "eventLoopU.h"
+#include "platform/events/eventLoopU.h"
 
 #include <stdexcept>
 #include <thread>

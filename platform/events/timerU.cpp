@@ -1,4 +1,4 @@
-#include "timerU.h"
+#include "platform/events/timerU.h"
 
 namespace tolvirak {
 

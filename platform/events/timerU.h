@@ -1,8 +1,8 @@
 #pragma once
 // TTimer: a component that ticks on the current thread's event loop.
 
-#include "eventLoopU.h"
-#include "formsU.h"
+#include "platform/events/eventLoopU.h"
+#include "platform/forms/formsU.h"
 
 namespace tolvirak {
 

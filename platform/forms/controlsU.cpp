@@ -1,4 +1,4 @@
-#include "controlsU.h"
+#include "platform/forms/controlsU.h"
 
 #include <algorithm>
 #include <string>

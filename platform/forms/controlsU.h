@@ -1,7 +1,7 @@
 #pragma once
 // The controls that forms are made of.
 
-#include "formsU.h"
+#include "platform/forms/formsU.h"
 
 #include <cstdint>
 #include <string>

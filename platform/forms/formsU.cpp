@@ -1,6 +1,6 @@
-#include "formsU.h"
+#include "platform/forms/formsU.h"
 
-#include "controlsU.h"
+#include "platform/forms/controlsU.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Puts a new control of a form in place, as a form resource would.
 
-#include "formsU.h"
+#include "platform/forms/formsU.h"
 
 namespace tolvirak {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The text measurer of the platform this build runs on.
 
-#include "formsU.h"
+#include "platform/forms/formsU.h"
 
 #include <memory>
 

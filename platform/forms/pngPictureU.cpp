@@ -1,4 +1,4 @@
-#include "pngPictureU.h"
+#include "platform/forms/pngPictureU.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // PNG files decoded into pictures: libpng on Linux, the Windows Imaging
 // Component on Windows.
 
-#include "controlsU.h"
+#include "platform/forms/controlsU.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,9 @@
-#include "codePageU.h"
-#include "httpClientU.h"
+#include "platform/http/httpClientU.h"
+#include "platform/locale/codePageU.h"
+#include "platform/text/textU.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tolvirak {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Between codePageU.cpp and the platform's own half of code pages.
 
-#include "codePageU.h"
+#include "platform/locale/codePageU.h"
 
 namespace tolvirak {
 

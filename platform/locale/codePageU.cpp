@@ -1,7 +1,7 @@
-#include "codePagePlatform.h"
+#include "platform/locale/codePagePlatform.h"
+#include "platform/text/textU.h"
 
 #include <cstdio>
-#include <utf8.h>
 
 namespace tolvirak {
 
@@ -23,13 +23,11 @@ std::u16string decodeUtf16(std::string_view bytes, bool bigEndian) {
 }
 
 std::u16string decodeUtf8Text(std::string_view bytes) {
-    const auto invalid = utf8::find_invalid(bytes.begin(), bytes.end());
-    if (invalid != bytes.end()) {
-        throw EcodePageError("invalid UTF-8 at byte " + std::to_string(invalid - bytes.begin()));
+    auto text = decodeUtf8(bytes);
+    if (!text) {
+        throw EcodePageError("invalid UTF-8 at byte " + std::to_string(findInvalidUtf8(bytes)));
     }
-    std::u16string text;
-    utf8::unchecked::utf8to16(bytes.begin(), bytes.end(), std::back_inserter(text));
-    return text;
+    return *std::move(text);
 }
 
 bool startsWith(std::string_view bytes, std::string_view mark) {

@@ -1,4 +1,4 @@
-#include "decimalSeparatorU.h"
+#include "platform/locale/decimalSeparatorU.h"
 
 namespace tolvirak {
 

@@ -1,6 +1,6 @@
-#include "registryU.h"
+#include "platform/registry/registryU.h"
 
-#include "textU.h"
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <cstdlib>

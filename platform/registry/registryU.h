@@ -5,7 +5,7 @@
 // the root ("CLSID\\{...}\\InprocServer32"); the empty value name is the
 // key's default value. Names are compared without regard to ASCII case.
 
-#include "fileSystemU.h"
+#include "platform/files/fileSystemU.h"
 
 #include <cstdint>
 #include <filesystem>

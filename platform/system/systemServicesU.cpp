@@ -1,4 +1,4 @@
-#include "systemServicesU.h"
+#include "platform/system/systemServicesU.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The preparation program as real windows, with timers on the thread's
 // message loop and the registry of the system (HKCU redirected to a test key).
-#include "complexscriptU.h"
-#include "prepareProgramU.h"
-#include "prepareTestSupport.h"
-#include "registryTestSupport.h"
-#include "win32EventLoopU.h"
-#include "win32ToolkitU.h"
+#include "platform/events/windows/win32EventLoopU.h"
+#include "platform/forms/tests/windows/win32ScriptedToolkit.h"
+#include "platform/registry/tests/registryTestSupport.h"
+#include "prepare/complexscriptU.h"
+#include "prepare/prepareProgramU.h"
+#include "prepare/tests/prepareTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -77,7 +77,7 @@ protected:
     Tregistry& registry = platformRegistry();
     Twin32EventLoop loop;
     TcurrentEventLoop current{loop};
-    Twin32Toolkit toolkit;
+    Twin32ScriptedToolkit toolkit;
     TrecordingKeyboardLayouts layouts;
 };
 

@@ -1,9 +1,9 @@
 // The built program run as a user runs it: its own process, its windows
 // found on the screen and clicked through window messages, its effect read
 // back from the registry of the current user.
-#include "mfU.h"
-#include "prepareProgramU.h"
-#include "registryTestSupport.h"
+#include "platform/registry/tests/registryTestSupport.h"
+#include "prepare/mfU.h"
+#include "prepare/prepareProgramU.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "complexscriptU.h"
-#include "headlessToolkitU.h"
-#include "mfU.h"
-#include "prepareProgramU.h"
-#include "prepareTestSupport.h"
-#include "registryTestSupport.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/registry/tests/registryTestSupport.h"
+#include "prepare/complexscriptU.h"
+#include "prepare/mfU.h"
+#include "prepare/prepareProgramU.h"
+#include "prepare/tests/prepareTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // What the preparation program's tests share.
 
-#include "keyboardLayoutServiceU.h"
+#include "platform/keyboard/keyboardLayoutServiceU.h"
 
 #include <cstdint>
 #include <string>

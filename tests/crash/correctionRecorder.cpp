@@ -4,8 +4,8 @@
 // application-data folder, records the corrections PREFIX0 ...
 // PREFIX<COUNT-1>, one save each, and ends with status 0; a failure is
 // printed and ends it with 1.
-#include "savedCorrections.h"
-#include "transliterationManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "tests/crash/savedCorrections.h"
 
 #include <cstdio>
 #include <cstdlib>

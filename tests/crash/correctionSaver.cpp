@@ -5,8 +5,8 @@
 // a line on standard input; at end of input it stops there. Then it records
 // corrections N, N + 1, ... through the engine, one save each, and prints
 // "saved I" after each call returns, until it is killed.
-#include "savedCorrections.h"
-#include "transliterationManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "tests/crash/savedCorrections.h"
 
 #include <cstdio>
 #include <exception>

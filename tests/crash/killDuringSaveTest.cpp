@@ -6,9 +6,9 @@
 //
 // TOLVIRAK_CRASH_KILLS sets the number of kills (300 by default) and
 // TOLVIRAK_CRASH_SEED the seed of the moments (printed by each run).
-#include "savedCorrections.h"
-#include "temporaryFolder.h"
-#include "textU.h"
+#include "platform/text/textU.h"
+#include "tests/crash/savedCorrections.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <cerrno>
 #include <chrono>

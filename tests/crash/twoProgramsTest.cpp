@@ -1,9 +1,9 @@
 // Two programs save the one correction file at the same time, round after
 // round, each its own corrections: none is lost.
-#include "savedCorrections.h"
-#include "temporaryFolder.h"
-#include "testFileSystem.h"
-#include "transliterationManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "tests/crash/savedCorrections.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

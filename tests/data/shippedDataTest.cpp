@@ -1,16 +1,15 @@
 // The shipped dictionary and homophone table: their shape, and how common
 // words come out of the engine with them.
 
-#include "alternativeWordsManagerU.h"
-#include "fileSystemU.h"
-#include "temporaryFolder.h"
-#include "textU.h"
-#include "transliterationManagerU.h"
-#include "wordListU.h"
-
-#include <gtest/gtest.h>
+#include "engine/alternativeWordsManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "engine/wordListU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/text/textU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace tolvirak {

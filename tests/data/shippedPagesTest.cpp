@@ -1,6 +1,6 @@
 // The shipped help page and product picture.
 
-#include "pngPictureU.h"
+#include "platform/forms/pngPictureU.h"
 
 #include <fstream>
 #include <gmock/gmock.h>

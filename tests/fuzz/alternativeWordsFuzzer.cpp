@@ -2,9 +2,9 @@
 // hash.txt". The Latin word is converted first, so that its Persian form has
 // a recorded Latin form; the alternatives of that form, of the given Persian
 // word and of its folding key are asked for.
-#include "alternativeWordsManagerU.h"
-#include "fuzzSupport.h"
-#include "transliterationManagerU.h"
+#include "engine/alternativeWordsManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "tests/fuzz/fuzzSupport.h"
 
 #include <algorithm>
 

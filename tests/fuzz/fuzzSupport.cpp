@@ -1,6 +1,6 @@
-#include "fuzzSupport.h"
+#include "tests/fuzz/fuzzSupport.h"
 
-#include "transliterationManagerU.h"
+#include "engine/transliterationManagerU.h"
 
 #include <algorithm>
 #include <cstdio>

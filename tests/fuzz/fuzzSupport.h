@@ -3,8 +3,8 @@
 // the run with a message, the split of an input into parts, and readings of
 // bytes written here independently of the engine's own.
 
-#include "fileSystemU.h"
-#include "wordListU.h"
+#include "engine/wordListU.h"
+#include "platform/files/fileSystemU.h"
 
 #include <cstddef>
 #include <cstdint>

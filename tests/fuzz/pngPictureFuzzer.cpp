@@ -2,8 +2,8 @@
 // size limit, the same each time, or EpictureError; never anything else. The
 // bytes are decoded as they are and again with every chunk's checksum made
 // right, so that mutations reach the platform's decoder behind the check.
-#include "fuzzSupport.h"
-#include "pngPictureU.h"
+#include "platform/forms/pngPictureU.h"
+#include "tests/fuzz/fuzzSupport.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 //   <target>Replay FILE_OR_FOLDER...
 // A folder stands for every file in it, in name order. Every input runs; each
 // failed check is printed with its input, and any makes the exit status 1.
-#include "fuzzSupport.h"
+#include "tests/fuzz/fuzzSupport.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -18,8 +18,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(wordList alternativeWords wordConversion userCorrections pngPicture)
 
 scripts/install-packages.sh build fuzz
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+source scripts/jobs.sh
+jobs=$(tolvirakJobs)
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

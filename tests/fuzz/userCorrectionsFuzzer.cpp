@@ -6,10 +6,10 @@
 // Flags: 1 an earlier set-aside file ".unreadable" exists, 2 ".unreadable.1"
 // exists, 4 a temporary file of an interrupted save is left in the folder,
 // 8 there is no correction file at all.
-#include "fuzzSupport.h"
-#include "temporaryFolder.h"
-#include "testFileSystem.h"
-#include "transliterationManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "tests/fuzz/fuzzSupport.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <fstream>
 #include <memory>

@@ -3,9 +3,9 @@
 // leading and trailing non-letters, converting the word again gives the same
 // result, the recorded conversion leads back to the Latin word, and a word
 // converts as in a new session unless the session saw its letters before.
-#include "fuzzSupport.h"
-#include "textU.h"
-#include "transliterationManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "platform/text/textU.h"
+#include "tests/fuzz/fuzzSupport.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,9 +1,9 @@
 // Loading a word list from any bytes: the lines are those of an independent
 // reading of the bytes, and every lookup agrees with a scan of the lines, also
 // after lines are replaced and added.
-#include "fuzzSupport.h"
-#include "textU.h"
-#include "wordListU.h"
+#include "engine/wordListU.h"
+#include "platform/text/textU.h"
+#include "tests/fuzz/fuzzSupport.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "temporaryFolder.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <algorithm>
 #include <atomic>

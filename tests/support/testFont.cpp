@@ -1,4 +1,4 @@
-#include "testFont.h"
+#include "tests/support/testFont.h"
 
 #include <cstdint>
 #include <fstream>

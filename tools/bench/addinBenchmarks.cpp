@@ -7,18 +7,18 @@
 // After the runs it prints how the time of the whole story grows with the
 // words: ten times the words should take about ten times the time.
 
-#include "addinHost.h"
-#include "controllerU.h"
-#include "eventLoopU.h"
-#include "fileSystemU.h"
-#include "headlessToolkitU.h"
-#include "outlookSimU.h"
-#include "shellU.h"
-#include "systemServicesU.h"
-#include "temporaryFolder.h"
-#include "transliterationManagerU.h"
-#include "wordListU.h"
-#include "wordSim.h"
+#include "addin/controllerU.h"
+#include "engine/transliterationManagerU.h"
+#include "engine/wordListU.h"
+#include "hosts/wordsim/addinHost.h"
+#include "hosts/wordsim/wordSim.h"
+#include "platform/automation/standin/outlookSimU.h"
+#include "platform/events/eventLoopU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "platform/shell/shellU.h"
+#include "platform/system/systemServicesU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -6,11 +6,11 @@
 // "bytes_in_use" is the heap that a loaded list or engine holds (glibc's
 // mallinfo2), so it reads as the memory cost of start-up.
 
-#include "alternativeWordsManagerU.h"
-#include "convert_by_ruleU.h"
-#include "fileSystemU.h"
-#include "transliterationManagerU.h"
-#include "wordListU.h"
+#include "engine/alternativeWordsManagerU.h"
+#include "engine/convert_by_ruleU.h"
+#include "engine/transliterationManagerU.h"
+#include "engine/wordListU.h"
+#include "platform/files/fileSystemU.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -9,10 +9,10 @@
 // --with-alternatives also loads the homophone table, as the add-in does at
 // start, so that measuring the start-up counts both shipped files.
 
-#include "alternativeWordsManagerU.h"
-#include "fileSystemU.h"
-#include "textU.h"
-#include "transliterationManagerU.h"
+#include "engine/alternativeWordsManagerU.h"
+#include "engine/transliterationManagerU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/text/textU.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,9 +9,9 @@
 // kept in the cache file, so a rebuild with the same sources runs it only for
 // new words.
 
-#include "dictionaryModel.h"
-#include "espeakPronouncer.h"
-#include "fileSystemU.h"
+#include "platform/files/fileSystemU.h"
+#include "tools/dictionaryBuilder/dictionaryModel.h"
+#include "tools/dictionaryBuilder/espeakPronouncer.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,14 +1,14 @@
-#include "dictionaryModel.h"
+#include "tools/dictionaryBuilder/dictionaryModel.h"
 
-#include "alternativeWordsManagerU.h"
-#include "convert_by_ruleU.h"
-#include "latinSpellings.h"
-#include "phonemes.h"
-#include "textU.h"
-#include "transliterationManagerU.h"
-#include "nounForms.h"
-#include "verbForms.h"
-#include "writtenGlottalStops.h"
+#include "engine/alternativeWordsManagerU.h"
+#include "engine/convert_by_ruleU.h"
+#include "engine/transliterationManagerU.h"
+#include "platform/text/textU.h"
+#include "tools/dictionaryBuilder/latinSpellings.h"
+#include "tools/dictionaryBuilder/nounForms.h"
+#include "tools/dictionaryBuilder/phonemes.h"
+#include "tools/dictionaryBuilder/verbForms.h"
+#include "tools/dictionaryBuilder/writtenGlottalStops.h"
 
 #include <algorithm>
 #include <iostream>

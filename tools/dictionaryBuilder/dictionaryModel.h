@@ -6,10 +6,10 @@
 // type them, with an ezafe "-e" or "-ye" now and then), and for each Latin
 // form the Persian word with the highest product of the two.
 
-#include "espeakPronouncer.h"
-#include "latinSpellings.h"
-#include "lexiconSources.h"
-#include "wordListU.h"
+#include "engine/wordListU.h"
+#include "tools/dictionaryBuilder/espeakPronouncer.h"
+#include "tools/dictionaryBuilder/latinSpellings.h"
+#include "tools/dictionaryBuilder/lexiconSources.h"
 
 #include <cstddef>
 #include <string>

@@ -1,8 +1,8 @@
-#include "espeakPronouncer.h"
+#include "tools/dictionaryBuilder/espeakPronouncer.h"
 
-#include "fileSystemU.h"
-#include "lexiconSources.h"
-#include "textU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/text/textU.h"
+#include "tools/dictionaryBuilder/lexiconSources.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "latinSpellings.h"
+#include "tools/dictionaryBuilder/latinSpellings.h"
 
-#include "phonemes.h"
+#include "tools/dictionaryBuilder/phonemes.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,7 +1,7 @@
-#include "lexiconSources.h"
+#include "tools/dictionaryBuilder/lexiconSources.h"
 
-#include "fileSystemU.h"
-#include "textU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/text/textU.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,6 +1,6 @@
-#include "nounForms.h"
+#include "tools/dictionaryBuilder/nounForms.h"
 
-#include "phonemes.h"
+#include "tools/dictionaryBuilder/phonemes.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "phonemes.h"
+#include "tools/dictionaryBuilder/phonemes.h"
 
-#include "textU.h"
+#include "platform/text/textU.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
-#include "verbForms.h"
+#include "tools/dictionaryBuilder/verbForms.h"
 
-#include "phonemes.h"
+#include "tools/dictionaryBuilder/phonemes.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 // and the colloquial present stems of the most common verbs (miram, begam,
 // mikhaam, mishe...). Words are written joined, without a joiner.
 
-#include "lexiconSources.h"
+#include "tools/dictionaryBuilder/lexiconSources.h"
 
 #include <functional>
 #include <map>

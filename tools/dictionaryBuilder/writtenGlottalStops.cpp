@@ -1,6 +1,6 @@
-#include "writtenGlottalStops.h"
+#include "tools/dictionaryBuilder/writtenGlottalStops.h"
 
-#include "phonemes.h"
+#include "tools/dictionaryBuilder/phonemes.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,7 +3,7 @@
 // pronunciation does not sound: people type an apostrophe there ("mas'ale"
 // for مسئله said masale, "ra'is" for رئیس said rais).
 
-#include "phonemes.h"
+#include "tools/dictionaryBuilder/phonemes.h"
 
 #include <string>
 #include <string_view>

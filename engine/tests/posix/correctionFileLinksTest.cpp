@@ -1,6 +1,6 @@
 // The correction file behind a symbolic link, and temporary files of a save
 // that another running process has under way.
-#include "engineFixture.h"
+#include "engine/tests/engineFixture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

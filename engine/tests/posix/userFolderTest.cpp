@@ -1,4 +1,4 @@
-#include "engineFixture.h"
+#include "engine/tests/engineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,15 @@
 // prefix, created by its program identifier and connected, every error box
 // read and closed; and keys typed through the add-in's real keyboard hook.
 // For the test programs of the Office host; one source of each includes it.
-#include "Tolvirak_for_office_IMPL.h"
-#include "Tolvirak_for_office_TLB.h"
-#include "adxComServerU.h"
-#include "officeHostU.h"
-#include "registryU.h"
-#include "typingWindow.h"
-#include "wordSim.h"
-#include "wordSimDispatchU.h"
+#include "addin/Tolvirak_for_office_IMPL.h"
+#include "addin/Tolvirak_for_office_TLB.h"
+#include "addinFramework/adxComServerU.h"
+#include "hosts/office/officeHostU.h"
+#include "hosts/wordsim/com/wordSimDispatchU.h"
+#include "hosts/wordsim/wordSim.h"
+#include "platform/registry/registryU.h"
+#include "platform/text/textU.h"
+#include "tests/support/windows/typingWindow.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -97,10 +98,10 @@ protected:
     void connect() {
         const auto before = catcher.forms().size();
         EXPECT_EQ(host->connect(application.get()), S_OK)
-            << dispatch::utf8Of(TofficeHost::errorInfoText());
+            << encodeUtf8(TofficeHost::errorInfoText());
         runMessagesFor(100);
         for (auto i = before; i < catcher.forms().size(); ++i) {
-            ADD_FAILURE() << "error box at connection: " << dispatch::utf8Of(catcher.forms()[i]);
+            ADD_FAILURE() << "error box at connection: " << encodeUtf8(catcher.forms()[i]);
         }
     }
 

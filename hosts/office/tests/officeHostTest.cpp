@@ -2,7 +2,14 @@
 // test's Wine prefix, created by its program identifier, connected with the
 // stand-in Word behind IDispatch, its ribbon asked for and clicked through
 // the callbacks by name, and keys typed through its real keyboard hook.
-#include "officeHostFixture.h"
+#include "hosts/office/tests/officeHostFixture.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <windows.h>
 
 namespace tolvirak::office {
 namespace {
@@ -37,7 +44,7 @@ TEST_F(OfficeHost, RegistrationWritesTheKeysOfficeReadsAndTakesThemAway) {
     ASSERT_EQ(runRegsvr32(libraryFile, true), 0u);
     registered = false;
     for (const auto& key : {classKey, programId, typeLibraryKey}) {
-        EXPECT_FALSE(registry.keyExists(classes, key)) << dispatch::utf8Of(key);
+        EXPECT_FALSE(registry.keyExists(classes, key)) << encodeUtf8(key);
     }
     EXPECT_FALSE(registry.keyExists(machine, addInKey));
     EXPECT_THROW(TofficeHost{programId}, std::runtime_error) << "no longer registered";
@@ -60,7 +67,7 @@ TEST_F(OfficeHost, ConnectsAndDescribesItsRibbon) {
         const auto element = xml.substr(at, xml.find(u'>', at) - at);
         if (!contains(element, u"getLabel")) continue;
         ++controls;
-        SCOPED_TRACE(dispatch::utf8Of(id));
+        SCOPED_TRACE(encodeUtf8(id));
         EXPECT_EQ(host->getText(u"ribbonGetLabel", id, Tanswer::byReference),
                   host->getText(u"ribbonGetLabel", id, Tanswer::asResult));
     }
@@ -81,7 +88,7 @@ TEST_F(OfficeHost, ConnectsAndDescribesItsRibbon) {
     // The pictures are bitmaps of their list (32 x 32) or their own glyph.
     for (const auto& [id, size] :
          {std::pair{automaticConversionButton, 32}, std::pair{rightToLeftButton, 16}}) {
-        SCOPED_TRACE(dispatch::utf8Of(id));
+        SCOPED_TRACE(encodeUtf8(id));
         Tvariant image = host->call(u"ribbonGetImage", id, {}, Tanswer::asResult, true);
         ASSERT_EQ(V_VT(&image.get()), VT_DISPATCH);
         IPicture* picture = nullptr;
@@ -152,10 +159,10 @@ TEST_F(OfficeHost, ARefusedWordCallIsShownInTheErrorBox) {
     host->call(u"ribbonOnAction", rightToLeftButton);
     ASSERT_EQ(catcher.forms().size(), before + 1);
     const auto& box = catcher.forms().back();
-    EXPECT_TRUE(box.starts_with(u"tolvirak\n")) << dispatch::utf8Of(box);
+    EXPECT_TRUE(box.starts_with(u"tolvirak\n")) << encodeUtf8(box);
     EXPECT_TRUE(contains(box, u"tolvirak error: the add-in has fired an exception.\r\n"))
-        << dispatch::utf8Of(box);
-    EXPECT_TRUE(contains(box, u"RtlPara")) << dispatch::utf8Of(box);
+        << encodeUtf8(box);
+    EXPECT_TRUE(contains(box, u"RtlPara")) << encodeUtf8(box);
     const auto& calls = word->callLog();
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "Selection.RtlRun"), calls.end());
 }
@@ -234,7 +241,7 @@ TEST_F(OfficeHostWithoutData, ConnectsAndTellsWhatIsMissing) {
     runMessagesFor(100);
     ASSERT_EQ(catcher.forms().size(), 1u);
     EXPECT_TRUE(contains(catcher.forms()[0], u"combined.txt"))
-        << dispatch::utf8Of(catcher.forms()[0]);
+        << encodeUtf8(catcher.forms()[0]);
     EXPECT_EQ(host->customUI(u"Microsoft.Word.Document"), ribbonDescriptionXml());
     word->typeText(u"salam");
     word->userSelect(0, 5);

@@ -3,7 +3,7 @@
 // blanks, registered from there with regsvr32, created and connected by the
 // host that plays Office, a typed sentence converted, and unregistered
 // leaving none of its keys.
-#include "officeHostFixture.h"
+#include "hosts/office/tests/officeHostFixture.h"
 
 namespace tolvirak::office {
 namespace {
@@ -55,7 +55,7 @@ TEST_F(OfficeHostFromTheReleaseZip, RegistersConvertsATypedSentenceAndUnregister
     for (const std::u16string& key :
          {classKey, programId, std::u16string(u"TypeLib\\{FF894F65-9097-44CE-877A-721D5D2DEE18}"),
           std::u16string(u"Interface\\{D2CA7133-C06E-4815-A8C8-1A88397A7DE7}")}) {
-        EXPECT_FALSE(registry.keyExists(classes, key)) << dispatch::utf8Of(key);
+        EXPECT_FALSE(registry.keyExists(classes, key)) << encodeUtf8(key);
     }
     EXPECT_FALSE(
         registry.keyExists(TregistryRoot::localMachine, officeAddInKey(u"Word", programId)));

@@ -1,6 +1,7 @@
-#include "wordSimDispatchU.h"
+#include "hosts/wordsim/com/wordSimDispatchU.h"
 
-#include "wordEventsU.h"
+#include "platform/text/textU.h"
+#include "word/com/wordEventsU.h"
 
 #include <algorithm>
 #include <atomic>
@@ -307,7 +308,7 @@ public:
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         } catch (const std::exception& error) {
-            return fail(exception, E_FAIL, dispatch::utf16Of(error.what()));
+            return fail(exception, E_FAIL, decodeUtf8Replacing(error.what()));
         }
     }
 
@@ -384,7 +385,7 @@ private:
         std::string text = refusal.what();
         const std::string front = "Word refused " + refusal.member() + ": ";
         if (text.starts_with(front)) text.erase(0, front.size());
-        return dispatch::utf16Of(text);
+        return decodeUtf8Replacing(text);
     }
     static HRESULT fail(EXCEPINFO* exception, HRESULT scode, const std::u16string& description) {
         if (exception != nullptr) {

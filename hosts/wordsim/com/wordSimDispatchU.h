@@ -8,8 +8,8 @@
 // (wordEventsU.h) and call each sink advised there when the model raises the
 // event. Windows only.
 
-#include "dispatchU.h"
-#include "wordModel.h"
+#include "platform/com/windows/dispatchU.h"
+#include "word/wordModel.h"
 
 #include <memory>
 

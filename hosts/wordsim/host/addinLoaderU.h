@@ -3,8 +3,8 @@
 // run, and the loaded add-in is connected to Word, sees every key press
 // before Word does and shows the controls of its module.
 
-#include "addinFrameworkU.h"
-#include "wordSim.h"
+#include "addinFramework/addinFrameworkU.h"
+#include "hosts/wordsim/wordSim.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "closingToolkitU.h"
+#include "hosts/wordsim/host/closingToolkitU.h"
 
-#include "controlsU.h"
-#include "textU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/text/textU.h"
 
 namespace tolvirak {
 

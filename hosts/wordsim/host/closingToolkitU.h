@@ -2,9 +2,9 @@
 // The form toolkit of the stand-in Word's runs: nobody sits at the dialogs,
 // so each one is reported and closed as soon as it shows.
 
-#include "addinLoaderU.h"
-#include "formsU.h"
-#include "headlessToolkitU.h"
+#include "hosts/wordsim/host/addinLoaderU.h"
+#include "platform/forms/formsU.h"
+#include "platform/forms/headless/headlessToolkitU.h"
 
 namespace tolvirak {
 

@@ -1,10 +1,10 @@
-#include "registerServerU.h"
+#include "hosts/wordsim/host/registerServerU.h"
 
-#include "comU.h"
-#include "fileSystemU.h"
-#include "registryU.h"
-#include "sharedLibraryU.h"
-#include "textU.h"
+#include "platform/com/comU.h"
+#include "platform/com/sharedLibraryU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/registry/registryU.h"
+#include "platform/text/textU.h"
 
 #include <filesystem>
 #include <ostream>

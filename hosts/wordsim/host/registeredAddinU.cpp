@@ -1,13 +1,13 @@
-#include "registeredAddinU.h"
+#include "hosts/wordsim/host/registeredAddinU.h"
 
-#include "adxComServerU.h"
-#include "closingToolkitU.h"
-#include "comU.h"
-#include "fileSystemU.h"
-#include "outlookSimU.h"
-#include "sharedLibraryU.h"
-#include "systemServicesU.h"
-#include "textU.h"
+#include "addinFramework/adxComServerU.h"
+#include "hosts/wordsim/host/closingToolkitU.h"
+#include "platform/automation/standin/outlookSimU.h"
+#include "platform/com/comU.h"
+#include "platform/com/sharedLibraryU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/system/systemServicesU.h"
+#include "platform/text/textU.h"
 
 #include <cstdlib>
 #include <optional>

@@ -3,8 +3,8 @@
 // wrote names a program identifier, the class keys lead to the library, and
 // the library is loaded at run time and reached only through its exports.
 
-#include "addinLoaderU.h"
-#include "registryU.h"
+#include "hosts/wordsim/host/addinLoaderU.h"
+#include "platform/registry/registryU.h"
 
 #include <memory>
 #include <string>

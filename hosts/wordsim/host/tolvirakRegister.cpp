@@ -1,7 +1,7 @@
 // tolvirak-register: registers an in-process COM server (or removes its
 // registration), as regsvr32 does.
 
-#include "registerServerU.h"
+#include "hosts/wordsim/host/registerServerU.h"
 
 #include <iostream>
 

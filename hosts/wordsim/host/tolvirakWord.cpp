@@ -2,9 +2,9 @@
 // command line and standard input. As Word does, it loads the add-in that
 // is registered for it (the registry file that TOLVIRAK_REGISTRY_FILE names).
 
-#include "Tolvirak_for_office_TLB.h"
-#include "registeredAddinU.h"
-#include "wordHostU.h"
+#include "addin/Tolvirak_for_office_TLB.h"
+#include "hosts/wordsim/host/registeredAddinU.h"
+#include "hosts/wordsim/host/wordHostU.h"
 
 #include <iostream>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "wordHostU.h"
+#include "hosts/wordsim/host/wordHostU.h"
 
-#include "addinHost.h"
-#include "codePageU.h"
-#include "eventLoopU.h"
-#include "fileSystemU.h"
-#include "systemServicesU.h"
-#include "textU.h"
+#include "hosts/wordsim/addinHost.h"
+#include "platform/events/eventLoopU.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/locale/codePageU.h"
+#include "platform/system/systemServicesU.h"
+#include "platform/text/textU.h"
 
 #include <cctype>
 #include <charconv>

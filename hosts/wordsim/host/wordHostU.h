@@ -4,7 +4,7 @@
 // commands among them (ribbon clicks by Id or caption, Ctrl+T, selections),
 // prints the document and saves it.
 
-#include "addinLoaderU.h"
+#include "hosts/wordsim/host/addinLoaderU.h"
 
 #include <cstddef>
 #include <iosfwd>

@@ -1,5 +1,5 @@
-#include "addinHost.h"
-#include "timerU.h"
+#include "hosts/wordsim/addinHost.h"
+#include "platform/events/timerU.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

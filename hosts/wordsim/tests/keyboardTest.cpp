@@ -1,4 +1,4 @@
-#include "wordSim.h"
+#include "hosts/wordsim/wordSim.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "codePageU.h"
-#include "fileSystemU.h"
-#include "temporaryFolder.h"
-#include "textU.h"
-#include "wordSim.h"
+#include "hosts/wordsim/wordSim.h"
+#include "platform/files/fileSystemU.h"
+#include "platform/locale/codePageU.h"
+#include "platform/text/textU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <gtest/gtest.h>
 

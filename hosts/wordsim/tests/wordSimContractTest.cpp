@@ -1,6 +1,6 @@
-#include "systemServicesU.h"
-#include "wordModelContract.h"
-#include "wordSim.h"
+#include "hosts/wordsim/wordSim.h"
+#include "platform/system/systemServicesU.h"
+#include "word/tests/wordModelContract.h"
 
 namespace tolvirak::testing {
 namespace {

@@ -1,9 +1,9 @@
-#include "wordSim.h"
+#include "hosts/wordsim/wordSim.h"
 
-#include "simStory.h"
-#include "systemServicesU.h"
-#include "temporaryFolder.h"
-#include "wordUnits.h"
+#include "hosts/wordsim/simStory.h"
+#include "hosts/wordsim/wordUnits.h"
+#include "platform/system/systemServicesU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
-#include "automationU.h"
-
-#include <utf8.h>
+#include "platform/automation/automationU.h"
+#include "platform/text/textU.h"
 
 namespace tolvirak {
 namespace {
@@ -17,7 +16,7 @@ public:
 private:
     [[noreturn]] static void notInstalled(const std::u16string& programId) {
         throw EautomationError(TautomationFailure::notInstalled,
-                               "\"" + utf8::utf16to8(programId) +
+                               "\"" + encodeUtf8(programId) +
                                    "\" is not installed: this system has no automation servers");
     }
 };

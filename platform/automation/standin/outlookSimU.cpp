@@ -1,8 +1,9 @@
-#include "outlookSimU.h"
+#include "platform/automation/standin/outlookSimU.h"
+
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <set>
-#include <utf8.h>
 
 namespace tolvirak {
 namespace outlooksim {
@@ -16,13 +17,9 @@ std::u16string lowerCased(std::u16string text) {
     return text;
 }
 
-std::string utf8Of(const std::u16string& text) {
-    return utf8::utf16to8(text);
-}
-
 [[noreturn]] void refuse(const std::u16string& member, const std::string& why) {
     throw EautomationError(TautomationFailure::refused,
-                           "Outlook refused " + utf8Of(member) + ": " + why);
+                           "Outlook refused " + encodeUtf8(member) + ": " + why);
 }
 
 struct Tstate {
@@ -123,7 +120,6 @@ protected:
 
 } // namespace outlooksim
 
-using outlooksim::utf8Of;
 
 ToutlookSim::ToutlookSim() : shared(std::make_shared<outlooksim::Tstate>()) {}
 ToutlookSim::~ToutlookSim() = default;
@@ -134,7 +130,7 @@ void checkInstalled(const outlooksim::Tstate& state, const std::u16string& progr
     if (state.state == ToutlookSimState::notInstalled ||
         outlooksim::lowerCased(programId) != outlooksim::programIdentifier) {
         throw EautomationError(TautomationFailure::notInstalled,
-                               "\"" + utf8Of(programId) + "\" is not installed");
+                               "\"" + encodeUtf8(programId) + "\" is not installed");
     }
 }
 
@@ -144,7 +140,7 @@ std::shared_ptr<TautomationObject> ToutlookSim::activeObject(const std::u16strin
     checkInstalled(*shared, programId);
     if (shared->state != ToutlookSimState::running) {
         throw EautomationError(TautomationFailure::notRunning,
-                               "\"" + utf8Of(programId) + "\" is not running");
+                               "\"" + encodeUtf8(programId) + "\" is not running");
     }
     return std::make_shared<outlooksim::TsimApplication>(shared, shared->starts);
 }

@@ -4,7 +4,7 @@
 // running, not running or not installed, refuse a member, and records each
 // mail that it showed.
 
-#include "automationU.h"
+#include "platform/automation/automationU.h"
 
 #include <memory>
 #include <string>

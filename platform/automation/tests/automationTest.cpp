@@ -1,4 +1,4 @@
-#include "automationU.h"
+#include "platform/automation/automationU.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "outlookSimU.h"
+#include "platform/automation/standin/outlookSimU.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,14 @@ TEST(OutlookSim, NotInstalled) {
     }
     EXPECT_EQ(outlook.starts(), 0);
     EXPECT_THROW(outlook.newObject(u"Word.Application"), EautomationError) << "another program";
+    // A name that UTF-8 cannot hold is still told as not installed.
+    try {
+        outlook.newObject(std::u16string{u'x', char16_t(0xD800)});
+        FAIL() << "no error";
+    } catch (const EautomationError& error) {
+        EXPECT_EQ(error.failure(), TautomationFailure::notInstalled);
+        EXPECT_STREQ(error.what(), "\"x\xEF\xBF\xBD\" is not installed");
+    }
 }
 
 TEST(OutlookSim, RefusedCallsShowNothing) {

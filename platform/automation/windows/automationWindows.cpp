@@ -1,23 +1,15 @@
-#include "automationU.h"
+#include "platform/automation/automationU.h"
+#include "platform/com/comU.h"
+#include "platform/com/windows/dispatchU.h"
+#include "platform/text/textU.h"
 
 #include <cstdio>
 #include <objbase.h>
 #include <oleauto.h>
-#include <utf8.h>
 #include <windows.h>
 
 namespace tolvirak {
 namespace {
-
-std::string utf8Of(const std::u16string& text) {
-    return utf8::utf16to8(text);
-}
-
-std::string hresultText(HRESULT result) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
-    return text;
-}
 
 // COM initialised on this thread while a holder lives.
 class Tapartment {
@@ -33,20 +25,15 @@ private:
     bool initialised;
 };
 
-// A VARIANT that clears itself.
-struct Tvariant {
-    VARIANT value;
-    Tvariant() { VariantInit(&value); }
-    ~Tvariant() { VariantClear(&value); }
-    Tvariant(const Tvariant&) = delete;
-    Tvariant& operator=(const Tvariant&) = delete;
-};
+using dispatch::TcomRef;
+using dispatch::TexceptionInfo;
+using dispatch::Tvariant;
 
 class TcomObject : public TautomationObject {
 public:
+    // Takes over the reference of dispatch.
     TcomObject(std::shared_ptr<Tapartment> apartment, IDispatch* dispatch)
-        : apartment(std::move(apartment)), dispatch(dispatch) {}
-    ~TcomObject() override { dispatch->Release(); }
+        : apartment(std::move(apartment)), dispatch(TcomRef<IDispatch>::adopt(dispatch)) {}
     TcomObject(const TcomObject&) = delete;
     TcomObject& operator=(const TcomObject&) = delete;
 
@@ -64,7 +51,7 @@ public:
 private:
     [[noreturn]] static void refuse(const std::u16string& name, const std::string& why) {
         throw EautomationError(TautomationFailure::refused,
-                               "the call " + utf8Of(name) + " was refused: " + why);
+                               "the call " + encodeUtf8(name) + " was refused: " + why);
     }
 
     void toVariant(const std::u16string& name, const TautomationValue& value, VARIANT& out) {
@@ -83,7 +70,7 @@ private:
             const auto* com = dynamic_cast<const TcomObject*>(object->get());
             if (com == nullptr) refuse(name, "an object argument that is not a COM object");
             out.vt = VT_DISPATCH;
-            out.pdispVal = com->dispatch;
+            out.pdispVal = com->dispatch.get();
             out.pdispVal->AddRef();
         }
     }
@@ -128,12 +115,12 @@ private:
         // Arguments go in reverse order.
         std::vector<Tvariant> values(arguments.size());
         for (std::size_t i = 0; i < arguments.size(); ++i) {
-            toVariant(name, arguments[i], values[arguments.size() - 1 - i].value);
+            toVariant(name, arguments[i], values[arguments.size() - 1 - i].get());
         }
         std::vector<VARIANT> raw;
         raw.reserve(values.size());
         for (auto& value : values)
-            raw.push_back(value.value); // shallow: values keep ownership
+            raw.push_back(value.get()); // shallow: values keep ownership
         DISPID putName = DISPID_PROPERTYPUT;
         DISPPARAMS parameters{raw.data(), nullptr, static_cast<UINT>(raw.size()), 0};
         if (kind == DISPATCH_PROPERTYPUT) {
@@ -141,32 +128,28 @@ private:
             parameters.cNamedArgs = 1;
         }
         Tvariant result;
-        EXCEPINFO exception{};
+        TexceptionInfo exception;
+        EXCEPINFO& info = exception.info;
         UINT badArgument = 0;
         const HRESULT called = dispatch->Invoke(
             member, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters,
-            kind == DISPATCH_PROPERTYPUT ? nullptr : &result.value, &exception, &badArgument);
+            kind == DISPATCH_PROPERTYPUT ? nullptr : result.out(), &info, &badArgument);
         if (FAILED(called)) {
             std::string why = hresultText(called);
             if (called == DISP_E_EXCEPTION) {
-                if (exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
-                if (exception.bstrDescription != nullptr) {
-                    why = utf8Of(std::u16string(
-                              reinterpret_cast<const char16_t*>(exception.bstrDescription),
-                              SysStringLen(exception.bstrDescription))) +
-                          " (" + hresultText(exception.scode) + ")";
+                if (info.pfnDeferredFillIn != nullptr) info.pfnDeferredFillIn(&info);
+                if (info.bstrDescription != nullptr) {
+                    why = encodeUtf8(tolvirak::dispatch::textOf(info.bstrDescription)) + " (" +
+                          hresultText(info.scode) + ")";
                 }
             }
-            SysFreeString(exception.bstrSource);
-            SysFreeString(exception.bstrDescription);
-            SysFreeString(exception.bstrHelpFile);
             refuse(name, why);
         }
-        return fromVariant(name, result.value);
+        return fromVariant(name, result.get());
     }
 
     std::shared_ptr<Tapartment> apartment;
-    IDispatch* dispatch;
+    TcomRef<IDispatch> dispatch;
 };
 
 class TcomAutomation : public Tautomation {
@@ -177,7 +160,7 @@ public:
         IUnknown* running = nullptr;
         const HRESULT result = GetActiveObject(id, nullptr, &running);
         if (FAILED(result) || running == nullptr) {
-            throw EautomationError(TautomationFailure::notRunning, "\"" + utf8Of(programId) +
+            throw EautomationError(TautomationFailure::notRunning, "\"" + encodeUtf8(programId) +
                                                                        "\" is not running (" +
                                                                        hresultText(result) + ")");
         }
@@ -193,7 +176,7 @@ public:
         if (FAILED(result) || created == nullptr) {
             throw EautomationError(result == REGDB_E_CLASSNOTREG ? TautomationFailure::notInstalled
                                                                  : TautomationFailure::refused,
-                                   "\"" + utf8Of(programId) + "\" could not be started (" +
+                                   "\"" + encodeUtf8(programId) + "\" could not be started (" +
                                        hresultText(result) + ")");
         }
         return wrap(apartment, programId, created);
@@ -205,7 +188,7 @@ private:
         const HRESULT result = CLSIDFromProgID(reinterpret_cast<LPCOLESTR>(programId.c_str()), &id);
         if (FAILED(result)) {
             throw EautomationError(TautomationFailure::notInstalled,
-                                   "\"" + utf8Of(programId) +
+                                   "\"" + encodeUtf8(programId) +
                                        "\" is not installed: no class is registered under that "
                                        "program identifier (" +
                                        hresultText(result) + ")");
@@ -221,7 +204,7 @@ private:
             object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
         object->Release();
         if (FAILED(result)) {
-            throw EautomationError(TautomationFailure::refused, "\"" + utf8Of(programId) +
+            throw EautomationError(TautomationFailure::refused, "\"" + encodeUtf8(programId) +
                                                                     "\" offers no automation (" +
                                                                     hresultText(result) + ")");
         }

@@ -1,6 +1,8 @@
-#include "comU.h"
+#include "platform/com/comU.h"
 
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 
 namespace tolvirak {
 namespace {
@@ -27,6 +29,20 @@ TEST(Hresult, WrittenInHexWithItsName) {
     EXPECT_EQ(hresultText(S_OK), "0x00000000 (S_OK)");
     EXPECT_EQ(hresultText(CLASS_E_CLASSNOTAVAILABLE), "0x80040111 (CLASS_E_CLASSNOTAVAILABLE)");
     EXPECT_EQ(hresultText(static_cast<HRESULT>(0x80070005u)), "0x80070005");
+}
+
+TEST(Hresult, OfTheExceptionBeingHandled) {
+    const auto caught = [](auto thrown) {
+        try {
+            throw thrown;
+        } catch (...) {
+            return hresultFromCaughtException();
+        }
+    };
+    EXPECT_EQ(caught(std::bad_alloc()), E_OUTOFMEMORY);
+    EXPECT_EQ(caught(EbadArgument{E_INVALIDARG, 2}), E_INVALIDARG);
+    EXPECT_EQ(caught(std::runtime_error("any")), E_FAIL);
+    EXPECT_EQ(caught(42), E_FAIL);
 }
 
 TEST(Guid, RefusesOtherTexts) {

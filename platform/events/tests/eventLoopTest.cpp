@@ -1,4 +1,4 @@
-#include "eventLoopU.h"
+#include "platform/events/eventLoopU.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "timerU.h"
+#include "platform/events/timerU.h"
 
 #include <gtest/gtest.h>
 #include <vector>

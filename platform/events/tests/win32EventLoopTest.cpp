@@ -1,4 +1,4 @@
-#include "win32EventLoopU.h"
+#include "platform/events/windows/win32EventLoopU.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,4 +1,6 @@
-#include "win32EventLoopU.h"
+#include "platform/events/windows/win32EventLoopU.h"
+
+#include "platform/system/windows/lastErrorU.h"
 
 #include <chrono>
 #include <deque>
@@ -80,14 +82,12 @@ Twin32EventLoop::Twin32EventLoop() : impl(std::make_unique<Timpl>()) {
     description.lpszClassName = windowClass;
     // A second loop on another thread finds the class registered.
     if (RegisterClassExW(&description) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        throw std::runtime_error("Cannot register the event loop's window class (error " +
-                                 std::to_string(GetLastError()) + ")");
+        throwLastError<std::runtime_error>("Cannot register the event loop's window class");
     }
     impl->window = CreateWindowExW(0, windowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
     if (impl->window == nullptr) {
-        throw std::runtime_error("Cannot create the event loop's window (error " +
-                                 std::to_string(GetLastError()) + ")");
+        throwLastError<std::runtime_error>("Cannot create the event loop's window");
     }
     SetWindowLongPtrW(impl->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl.get()));
 }
@@ -111,8 +111,7 @@ TeventLoop::TtimerHandle Twin32EventLoop::startTimer(Tmilliseconds interval,
     const TtimerHandle handle = impl->nextHandle++;
     if (SetTimer(impl->window, static_cast<UINT_PTR>(handle), static_cast<UINT>(interval),
                  nullptr) == 0) {
-        throw std::runtime_error("Cannot start a timer (error " + std::to_string(GetLastError()) +
-                                 ")");
+        throwLastError<std::runtime_error>("Cannot start a timer");
     }
     impl->timers.emplace(handle, std::make_shared<std::function<void()>>(std::move(tick)));
     return handle;
@@ -128,8 +127,7 @@ void Twin32EventLoop::post(std::function<void()> message) {
     impl->messages.push_back(std::move(message));
     if (!PostMessageW(impl->window, postedMessage, 0, 0)) {
         impl->messages.pop_back();
-        throw std::runtime_error("Cannot post a message (error " + std::to_string(GetLastError()) +
-                                 ")");
+        throwLastError<std::runtime_error>("Cannot post a message");
     }
 }
 

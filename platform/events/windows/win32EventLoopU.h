@@ -4,7 +4,7 @@
 // message loop the thread runs (the program's, a modal form's, Word's)
 // dispatches them.
 
-#include "eventLoopU.h"
+#include "platform/events/eventLoopU.h"
 
 #include <exception>
 #include <functional>

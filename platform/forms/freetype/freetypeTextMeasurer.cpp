@@ -2,7 +2,7 @@
 // family is measured with the one font file the build found (a font with
 // Arabic-script glyphs), at the font's size in points at 96 dots per inch.
 
-#include "platformTextMeasurerU.h"
+#include "platform/forms/platformTextMeasurerU.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

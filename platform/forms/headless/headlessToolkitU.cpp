@@ -1,12 +1,12 @@
-#include "headlessToolkitU.h"
+#include "platform/forms/headless/headlessToolkitU.h"
 
-#include "controlsU.h"
-#include "platformTextMeasurerU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/platformTextMeasurerU.h"
+#include "platform/text/textU.h"
 
 #include <filesystem>
 #include <iterator>
 #include <system_error>
-#include <utf8.h>
 
 namespace tolvirak {
 
@@ -16,13 +16,7 @@ std::string formName(const TForm& form) {
     if (!form.Name().empty()) {
         return form.Name();
     }
-    std::string caption;
-    try {
-        utf8::utf16to8(form.Caption().begin(), form.Caption().end(), std::back_inserter(caption));
-    } catch (const utf8::exception&) {
-        caption += "?";
-    }
-    return caption;
+    return encodeUtf8(form.Caption());
 }
 
 [[noreturn]] void fail(const TForm& form, const std::string& step, const std::string& why) {

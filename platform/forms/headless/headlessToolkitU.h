@@ -4,7 +4,7 @@
 // user actions a desktop toolkit calls. Deterministic: a fixed screen and
 // fixed frame sizes; text is measured by the measurer it is given.
 
-#include "formsU.h"
+#include "platform/forms/formsU.h"
 
 #include <deque>
 #include <functional>

@@ -1,5 +1,5 @@
 // PNG decoding with libpng's simplified reading interface.
-#include "pngPictureU.h"
+#include "platform/forms/pngPictureU.h"
 
 #include <png.h>
 #include <string>

@@ -1,7 +1,7 @@
-#include "controlsU.h"
-#include "formsU.h"
-#include "headlessToolkitU.h"
-#include "temporaryFolder.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/formsU.h"
+#include "platform/forms/headless/headlessToolkitU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "platformTextMeasurerU.h"
+#include "platform/forms/platformTextMeasurerU.h"
 
 #include <gtest/gtest.h>
 

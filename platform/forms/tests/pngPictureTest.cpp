@@ -1,5 +1,5 @@
-#include "pngPictureU.h"
-#include "temporaryFolder.h"
+#include "platform/forms/pngPictureU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <fstream>
 #include <gmock/gmock.h>

@@ -6,9 +6,9 @@
 // and then cannot load the page. What is checked is the control's window, the
 // location it takes, and that it goes with the form's windows.
 
-#include "controlsU.h"
-#include "win32BrowserU.h"
-#include "win32ToolkitU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/tests/windows/win32ScriptedToolkit.h"
+#include "platform/forms/windows/win32BrowserU.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ protected:
         return answer;
     }
 
-    Twin32Toolkit toolkit;
+    Twin32ScriptedToolkit toolkit;
 };
 
 TEST_F(Win32BrowserTest, ViewHostsTheControlWhichTakesTheLocationsAndFollowsTheView) {

@@ -1,9 +1,9 @@
 // The toolkit of real windows, played by a scripted user through window
 // messages. Needs a display (under Wine: an X server, such as Xvfb).
 
-#include "controlsU.h"
-#include "pngPictureU.h"
-#include "win32ToolkitU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/pngPictureU.h"
+#include "platform/forms/tests/windows/win32ScriptedToolkit.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -67,7 +67,7 @@ protected:
         TButton* cancel;
     };
 
-    Twin32Toolkit toolkit;
+    Twin32ScriptedToolkit toolkit;
 };
 
 TEST_F(Win32ToolkitTest, UserTypesPicksTicksAndClicksThroughTheWindows) {
@@ -259,7 +259,7 @@ struct Tbounds {
 };
 
 template <typename Tcontrol>
-TdrawnControl drawn(Twin32Toolkit& toolkit, int width, int height, Tbounds bounds,
+TdrawnControl drawn(Twin32ScriptedToolkit& toolkit, int width, int height, Tbounds bounds,
                     const std::function<void(Tcontrol&)>& setUp) {
     TForm form(nullptr, toolkit);
     form.setName("drawnForm");

@@ -2,8 +2,8 @@
 // the font family and size asked for, laid out as the Win32 toolkit draws it
 // (TuniscribeLine).
 
-#include "platformTextMeasurerU.h"
-#include "uniscribeLineU.h"
+#include "platform/forms/platformTextMeasurerU.h"
+#include "platform/forms/windows/uniscribeLineU.h"
 
 #include <string>
 

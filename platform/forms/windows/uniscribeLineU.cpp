@@ -1,4 +1,4 @@
-#include "uniscribeLineU.h"
+#include "platform/forms/windows/uniscribeLineU.h"
 
 #include <numeric>
 

@@ -1,5 +1,6 @@
 // PNG decoding with the Windows Imaging Component.
-#include "pngPictureU.h"
+#include "platform/com/windows/dispatchU.h"
+#include "platform/forms/pngPictureU.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,25 +13,6 @@
 namespace tolvirak::detail {
 
 namespace {
-
-// Owns one COM reference.
-template <typename Tinterface> class TcomReference {
-public:
-    TcomReference() = default;
-    TcomReference(const TcomReference&) = delete;
-    TcomReference& operator=(const TcomReference&) = delete;
-    ~TcomReference() {
-        if (pointer != nullptr) {
-            pointer->Release();
-        }
-    }
-    Tinterface** out() { return &pointer; }
-    Tinterface* operator->() const { return pointer; }
-    Tinterface* get() const { return pointer; }
-
-private:
-    Tinterface* pointer = nullptr;
-};
 
 // COM for this thread while a picture is decoded, unless the thread has it.
 class TcomInitialisation {
@@ -63,27 +45,27 @@ TPicture decodePng(std::span<const std::uint8_t> bytes) {
         throw EpictureError("PNG picture too large: " + std::to_string(bytes.size()) + " bytes");
     }
     const TcomInitialisation com;
-    TcomReference<IWICImagingFactory> factory;
+    dispatch::TcomRef<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())))) {
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.place())))) {
         throw EpictureError("PNG pictures cannot be decoded: no imaging component");
     }
-    TcomReference<IWICStream> stream;
-    check(factory->CreateStream(stream.out()), "creating the stream");
+    dispatch::TcomRef<IWICStream> stream;
+    check(factory->CreateStream(stream.place()), "creating the stream");
     // WIC only reads the buffer, though the signature asks for a writable one.
     check(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
                                        static_cast<DWORD>(bytes.size())),
           "reading the bytes");
-    TcomReference<IWICBitmapDecoder> decoder;
+    dispatch::TcomRef<IWICBitmapDecoder> decoder;
     // The PNG decoder by its class, not looked up among the registered
     // decoders, which HKEY_CLASSES_ROOT of this process may not show (a
     // host or a test can redirect it).
     check(CoCreateInstance(CLSID_WICPngDecoder, nullptr, CLSCTX_INPROC_SERVER,
-                           IID_IWICBitmapDecoder, reinterpret_cast<void**>(decoder.out())),
+                           IID_IWICBitmapDecoder, reinterpret_cast<void**>(decoder.place())),
           "creating the decoder");
     check(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand), "reading the header");
-    TcomReference<IWICBitmapFrameDecode> frame;
-    check(decoder->GetFrame(0, frame.out()), "reading the picture");
+    dispatch::TcomRef<IWICBitmapFrameDecode> frame;
+    check(decoder->GetFrame(0, frame.place()), "reading the picture");
     UINT width = 0;
     UINT height = 0;
     check(frame->GetSize(&width, &height), "reading the size");
@@ -103,9 +85,9 @@ TPicture decodePng(std::span<const std::uint8_t> bytes) {
         return pictureFromPixelBytes(width, height, opaque, TpixelByteOrder::bgra);
     }
     IWICBitmapSource* source = frame.get();
-    TcomReference<IWICFormatConverter> converter;
+    dispatch::TcomRef<IWICFormatConverter> converter;
     if (!IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {
-        check(factory->CreateFormatConverter(converter.out()), "creating the converter");
+        check(factory->CreateFormatConverter(converter.place()), "creating the converter");
         check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
                                     WICBitmapDitherTypeNone, nullptr, 0.0,
                                     WICBitmapPaletteTypeCustom),

@@ -1,4 +1,4 @@
-#include "win32BrowserU.h"
+#include "platform/forms/windows/win32BrowserU.h"
 
 #include <commctrl.h>
 #include <exdisp.h>

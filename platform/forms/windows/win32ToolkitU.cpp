@@ -1,13 +1,14 @@
-#include "win32ToolkitU.h"
+#include "platform/forms/windows/win32ToolkitU.h"
 
-#include "controlsU.h"
-#include "platformTextMeasurerU.h"
-#include "pngPictureU.h"
-#include "uniscribeLineU.h"
-#include "win32BrowserU.h"
+#include "platform/forms/controlsU.h"
+#include "platform/forms/platformTextMeasurerU.h"
+#include "platform/forms/pngPictureU.h"
+#include "platform/forms/windows/uniscribeLineU.h"
+#include "platform/forms/windows/win32BrowserU.h"
+#include "platform/system/windows/lastErrorU.h"
+#include "platform/text/windows/wideTextU.h"
 
 #include <algorithm>
-#include <deque>
 #include <exception>
 #include <map>
 #include <optional>
@@ -40,19 +41,11 @@ constexpr UINT resumeTimer = 2;
 // The extra height of a drop-down list's window: its list.
 constexpr int droppedListHeight = 200;
 
-std::wstring wide(std::u16string_view text) {
-    return {text.begin(), text.end()};
-}
-
-std::u16string utf16(std::wstring_view text) {
-    return {text.begin(), text.end()};
-}
-
 std::u16string windowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
-    return utf16(text);
+    return utf16OfWide(text);
 }
 
 COLORREF resolveColor(TColor color) {
@@ -139,7 +132,7 @@ struct Twin32Toolkit::Timpl {
         // the form is closed.
         bool modal = true;
         HWND window = nullptr;
-        std::optional<Twin32ScriptedUser> user;
+        std::optional<std::vector<Twin32ScriptStep>> script;
         std::size_t nextStep = 0;
         std::exception_ptr failure;
         // A close request or key the form took (for the steps that check it).
@@ -156,9 +149,6 @@ struct Twin32Toolkit::Timpl {
     std::unordered_map<const TControl*, HWND> windows;
     std::unordered_map<HWND, TControl*> controls;
     std::vector<Tshow*> shows;
-    std::deque<Twin32ScriptedUser> users;
-    bool scriptedUsersOnly = false;
-    std::filesystem::path screenshotFolder = "screenshots";
     std::vector<Twin32Navigation> navigated;
     using TfontKey = std::tuple<std::u16string, int, bool, bool, bool>;
     mutable std::map<TfontKey, HFONT> fonts;
@@ -240,7 +230,7 @@ HFONT Twin32Toolkit::Timpl::fontFor(const TFont& font) const {
     if (found != fonts.end()) {
         return found->second;
     }
-    const std::wstring face = wide(font.Name);
+    const std::wstring face = wideOf(font.Name);
     HFONT handle = CreateFontW(-font.pixelHeight(), 0, 0, 0, font.Style.bold ? FW_BOLD : FW_NORMAL,
                                font.Style.italic, font.Style.underline, FALSE, DEFAULT_CHARSET,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -283,7 +273,7 @@ void Twin32Toolkit::Timpl::placeControl(const TControl& control, HWND window) {
 void Twin32Toolkit::Timpl::fillComboBox(const TComboBox& box, HWND window) {
     SendMessageW(window, CB_RESETCONTENT, 0, 0);
     for (const std::u16string& item : box.Items().all()) {
-        const std::wstring text = wide(item);
+        const std::wstring text = wideOf(item);
         SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(box.ItemIndex()), 0);
@@ -298,7 +288,7 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
     auto* form = dynamic_cast<TForm*>(&control);
     if (form != nullptr) {
         windowClass = formClass;
-        text = wide(form->Caption());
+        text = wideOf(form->Caption());
         style = formStyle(*form);
         exStyle |= formExStyle(form->BorderStyle()) | WS_EX_CONTROLPARENT;
         if (form->FormStyle() == TFormStyle::fsStayOnTop) {
@@ -309,11 +299,11 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
         }
     } else if (auto* button = dynamic_cast<TButton*>(&control)) {
         windowClass = WC_BUTTONW;
-        text = wide(button->Caption());
+        text = wideOf(button->Caption());
         style |= WS_TABSTOP | (button->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     } else if (auto* checkBox = dynamic_cast<TCheckBox*>(&control)) {
         windowClass = WC_BUTTONW;
-        text = wide(checkBox->Caption());
+        text = wideOf(checkBox->Caption());
         // The form decides the state: the box flips through the form's check box.
         style |= WS_TABSTOP | BS_CHECKBOX;
         if (effectiveAlignment(checkBox->Alignment(), checkBox->BiDiMode()) ==
@@ -322,7 +312,7 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
         }
     } else if (auto* edit = dynamic_cast<TEdit*>(&control)) {
         windowClass = WC_EDITW;
-        text = wide(edit->Text());
+        text = wideOf(edit->Text());
         style |= WS_TABSTOP | ES_AUTOHSCROLL;
         exStyle |= WS_EX_CLIENTEDGE;
         if (control.BiDiMode() == TBiDiMode::bdRightToLeft) {
@@ -338,7 +328,7 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
     } else if (auto* label = dynamic_cast<TLabel*>(&control)) {
         windowClass = labelClass;
         // Drawn by us; the window's text is for whoever reads the window.
-        text = wide(label->Caption());
+        text = wideOf(label->Caption());
     } else if (dynamic_cast<TImage*>(&control) != nullptr) {
         windowClass = imageClass;
     } else if (dynamic_cast<TWebBrowser*>(&control) != nullptr) {
@@ -358,8 +348,9 @@ void Twin32Toolkit::Timpl::createWindows(TControl& control, HWND parentWindow) {
                                   control.Top(), control.Width(), control.Height(), owner, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
-        throw EformError("Cannot create the window of \"" + control.Name() + "\" (error " +
-                         std::to_string(GetLastError()) + ")");
+        const DWORD error = GetLastError();
+        throwWin32Error<EformError>("Cannot create the window of \"" + control.Name() + "\"",
+                                    error);
     }
     windows[&control] = window;
     controls[window] = &control;
@@ -463,7 +454,7 @@ void Twin32Toolkit::Timpl::mirror(TControl& control, TcontrolChange change) {
             text = label->Caption();
         }
         if (windowText(window) != text) {
-            SetWindowTextW(window, wide(text).c_str());
+            SetWindowTextW(window, wideOf(text).c_str());
         }
         InvalidateRect(window, nullptr, TRUE);
         break;
@@ -618,7 +609,7 @@ LRESULT Twin32Toolkit::Timpl::customDraw(NMCUSTOMDRAW& draw) {
     }
     const TControl& control = button != nullptr ? static_cast<TControl&>(*button) : *checkBox;
     const std::u16string& caption = button != nullptr ? button->Caption() : checkBox->Caption();
-    const std::wstring shown = wide(caption);
+    const std::wstring shown = wideOf(caption);
     HDC context = draw.hdc;
     HGDIOBJ previousFont = SelectObject(context, fontFor(control.Font()));
     SIZE unjoined{};
@@ -892,10 +883,10 @@ bool Twin32Toolkit::Timpl::formKey(Tshow& show, const MSG& message) {
 }
 
 void Twin32Toolkit::Timpl::takeNextStep(Tshow& show) {
-    if (!show.user || show.failure) {
+    if (!show.script || show.failure) {
         return;
     }
-    const std::vector<Twin32ScriptedUser::Tstep>& steps = show.user->steps;
+    const std::vector<Twin32ScriptStep>& steps = *show.script;
     if (show.nextStep >= steps.size()) {
         return;
     }
@@ -1024,22 +1015,6 @@ void Twin32Toolkit::controlChanged(TControl& control, TcontrolChange change) {
     }
 }
 
-void Twin32Toolkit::addModalUser(Twin32ScriptedUser user) {
-    impl->users.push_back(std::move(user));
-}
-
-std::size_t Twin32Toolkit::modalUsersLeft() const {
-    return impl->users.size();
-}
-
-void Twin32Toolkit::setScriptedUsersOnly(bool value) {
-    impl->scriptedUsersOnly = value;
-}
-
-void Twin32Toolkit::setScreenshotFolder(std::filesystem::path folder) {
-    impl->screenshotFolder = std::move(folder);
-}
-
 const std::vector<Twin32Navigation>& Twin32Toolkit::navigations() const {
     return impl->navigated;
 }
@@ -1060,14 +1035,7 @@ void Twin32Toolkit::Timpl::runShow(TForm& form, bool modal) {
     Tshow show;
     show.form = &form;
     show.modal = modal;
-    const char* what = modal ? "modal show" : "main form";
-    if (!users.empty()) {
-        show.user = std::move(users.front());
-        users.pop_front();
-    } else if (scriptedUsersOnly) {
-        throw Ewin32ScriptError("Scripted user at form \"" + formName(form) +
-                                "\", step 0: no scripted user was handed in for this " + what);
-    }
+    show.script = toolkit.scriptOf(form, modal);
     ULONG_PTR activation = 0;
     const bool activated =
         activationContext != INVALID_HANDLE_VALUE && ActivateActCtx(activationContext, &activation);
@@ -1111,8 +1079,8 @@ void Twin32Toolkit::Timpl::runShow(TForm& form, bool modal) {
         }
     }
     UpdateWindow(show.window);
-    if (show.user) {
-        if (show.user->steps.empty()) {
+    if (show.script) {
+        if (show.script->empty()) {
             throw Ewin32ScriptError("Scripted user at form \"" + formName(form) +
                                     "\": the script has no steps");
         }
@@ -1141,256 +1109,32 @@ void Twin32Toolkit::Timpl::runShow(TForm& form, bool modal) {
     }
 }
 
-void Twin32Toolkit::saveScreenshot(const TForm& form, const std::filesystem::path& file) const {
-    HWND window = impl->windowOf(&form);
-    if (window == nullptr) {
-        throw EformError("Form \"" + formName(form) + "\" is not shown: no screenshot");
+std::optional<std::vector<Twin32ScriptStep>> Twin32Toolkit::scriptOf(TForm&, bool) {
+    return std::nullopt;
+}
+
+bool Twin32Toolkit::sendKey(TForm& form, TformKey key) {
+    Timpl::Tshow* show = impl->showOf(&form);
+    if (show == nullptr) {
+        return false;
     }
-    RedrawWindow(window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    const int width = static_cast<int>(rect.right - rect.left);
-    const int height = static_cast<int>(rect.bottom - rect.top);
-    HDC windowContext = GetWindowDC(window);
-    HDC memory = CreateCompatibleDC(windowContext);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    const BOOL copied = BitBlt(memory, 0, 0, width, height, windowContext, 0, 0, SRCCOPY);
-    GdiFlush();
-    TPicture picture;
-    picture.Width = width;
-    picture.Height = height;
-    if (copied && bits != nullptr) {
-        const auto* pixels = static_cast<const std::uint32_t*>(bits);
-        picture.pixels.assign(pixels, pixels + std::size_t(width) * std::size_t(height));
-        for (std::uint32_t& pixel : picture.pixels) {
-            pixel |= 0xFF000000u;
-        }
+    MSG message{};
+    message.hwnd = GetFocus() != nullptr ? GetFocus() : show->window;
+    message.message = WM_KEYDOWN;
+    message.wParam = key == TformKey::escape ? VK_ESCAPE : VK_RETURN;
+    // As the message loop receives it.
+    show->lastActionTaken = false;
+    return impl->formKey(*show, message) && show->lastActionTaken;
+}
+
+bool Twin32Toolkit::sendClose(TForm& form) {
+    Timpl::Tshow* show = impl->showOf(&form);
+    if (show == nullptr) {
+        return false;
     }
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, windowContext);
-    if (!copied) {
-        throw EformError("Cannot copy the window of form \"" + formName(form) + "\"");
-    }
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    savePngPicture(picture, file);
-}
-
-// ---- The scripted user
-
-namespace {
-
-[[noreturn]] void failStep(const TForm& form, const std::string& step, const std::string& why) {
-    throw Ewin32ScriptError("Scripted user at form \"" + formName(form) + "\", step " + step +
-                            ": " + why);
-}
-
-// The window of the control of that name, shown and enabled as a user
-// needs it, and of the kind the step acts on.
-template <typename Tcontrol>
-std::pair<Tcontrol*, HWND> reach(Twin32Toolkit& toolkit, TForm& form, const std::string& step,
-                                 const std::string& name) {
-    TComponent* component = form.FindComponent(name);
-    if (component == nullptr) {
-        failStep(form, step, "no control named \"" + name + "\"");
-    }
-    auto* control = dynamic_cast<Tcontrol*>(component);
-    if (control == nullptr) {
-        failStep(form, step, "\"" + name + "\" is not a control of the kind this step acts on");
-    }
-    auto* window = static_cast<HWND>(toolkit.windowOf(*control));
-    if (window == nullptr || !IsWindowVisible(window) || !IsWindowEnabled(window)) {
-        failStep(form, step, "a user cannot do this here (hidden, disabled or absent)");
-    }
-    return {control, window};
-}
-
-// The focused window of a drop-down list that has entry index, and its
-// number of entries.
-std::pair<HWND, int> reachEntry(Twin32Toolkit& toolkit, TForm& form, const std::string& step,
-                                const std::string& comboBox, int index) {
-    const HWND window = reach<TComboBox>(toolkit, form, step, comboBox).second;
-    const auto count = static_cast<int>(SendMessageW(window, CB_GETCOUNT, 0, 0));
-    if (index < 0 || index >= count) {
-        failStep(form, step, "the list has no entry " + std::to_string(index));
-    }
-    SetFocus(window);
-    return {window, count};
-}
-
-void clickAt(HWND window, POINT point) {
-    const LPARAM place = MAKELPARAM(point.x, point.y);
-    SendMessageW(window, WM_MOUSEMOVE, 0, place);
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, place);
-    SendMessageW(window, WM_LBUTTONUP, 0, place);
-}
-
-} // namespace
-
-Twin32ScriptedUser&
-Twin32ScriptedUser::add(std::string description,
-                        std::function<void(Twin32Toolkit&, TForm&, const std::string&)> act) {
-    steps.push_back({std::move(description), std::move(act)});
-    return *this;
-}
-
-Twin32ScriptedUser& Twin32ScriptedUser::click(std::string control) {
-    return add("click " + control, [control](Twin32Toolkit& toolkit, TForm& form,
-                                             const std::string& step) {
-        const auto [target, window] = reach<TControl>(toolkit, form, step, control);
-        if (dynamic_cast<TButton*>(target) != nullptr ||
-            dynamic_cast<TCheckBox*>(target) != nullptr) {
-            SendMessageW(window, BM_CLICK, 0, 0);
-        } else if (dynamic_cast<TLabel*>(target) != nullptr) {
-            clickAt(window, {1, 1});
-        } else {
-            failStep(form, step, "no button, check box or label named \"" + control + "\"");
-        }
-    });
-}
-
-Twin32ScriptedUser& Twin32ScriptedUser::type(std::string edit, std::u16string text) {
-    return add("type into " + edit,
-               [edit, text](Twin32Toolkit& toolkit, TForm& form, const std::string& step) {
-                   const HWND window = reach<TEdit>(toolkit, form, step, edit).second;
-                   SetFocus(window);
-                   SendMessageW(window, EM_SETSEL, 0, -1);
-                   if (text.empty()) {
-                       SendMessageW(window, WM_CHAR, VK_BACK, 0);
-                   }
-                   for (const char16_t unit : text) {
-                       SendMessageW(window, WM_CHAR, unit, 1);
-                   }
-               });
-}
-
-Twin32ScriptedUser& Twin32ScriptedUser::openList(std::string comboBox) {
-    return add("open the list of " + comboBox,
-               [comboBox](Twin32Toolkit& toolkit, TForm& form, const std::string& step) {
-                   const HWND window = reach<TComboBox>(toolkit, form, step, comboBox).second;
-                   if (SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0) != 0) {
-                       failStep(form, step, "the list is open already");
-                   }
-                   SetFocus(window);
-                   SendMessageW(window, CB_SHOWDROPDOWN, TRUE, 0);
-               });
-}
-
-Twin32ScriptedUser& Twin32ScriptedUser::closeList(std::string comboBox) {
-    return add("close the list of " + comboBox,
-               [comboBox](Twin32Toolkit& toolkit, TForm& form, const std::string& step) {
-                   const HWND window = reach<TComboBox>(toolkit, form, step, comboBox).second;
-                   if (SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0) == 0) {
-                       failStep(form, step, "the list is not open");
-                   }
-                   SendMessageW(window, CB_SHOWDROPDOWN, FALSE, 0);
-               });
-}
-
-Twin32ScriptedUser& Twin32ScriptedUser::pick(std::string comboBox, int index) {
-    return add(
-        "pick " + std::to_string(index) + " in " + comboBox,
-        [comboBox, index](Twin32Toolkit& toolkit, TForm& form, const std::string& step) {
-            const auto [window, count] = reachEntry(toolkit, form, step, comboBox, index);
-            if (SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0) == 0) {
-                SendMessageW(window, CB_SHOWDROPDOWN, TRUE, 0);
-            }
-            COMBOBOXINFO info{};
-            info.cbSize = sizeof info;
-            if (!GetComboBoxInfo(window, &info) || info.hwndList == nullptr) {
-                failStep(form, step, "the list of \"" + comboBox + "\" did not open");
-            }
-            SendMessageW(info.hwndList, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
-            RECT item{};
-            SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index),
-                         reinterpret_cast<LPARAM>(&item));
-            clickAt(info.hwndList, {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
-            if (SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0) != 0) {
-                SendMessageW(window, CB_SHOWDROPDOWN, FALSE, 0);
-            }
-            if (SendMessageW(window, CB_GETCURSEL, 0, 0) != index) {
-                failStep(form, step, "the click did not select the entry");
-            }
-        });
-}
-
-Twin32ScriptedUser& Twin32ScriptedUser::select(std::string comboBox, int index) {
-    return add("select " + std::to_string(index) + " in " + comboBox,
-               [comboBox, index](Twin32Toolkit& toolkit, TForm& form, const std::string& step) {
-                   const auto [window, count] = reachEntry(toolkit, form, step, comboBox, index);
-                   for (int guard = 0; guard <= count; ++guard) {
-                       const auto current =
-                           static_cast<int>(SendMessageW(window, CB_GETCURSEL, 0, 0));
-                       if (current == index) {
-                           return;
-                       }
-                       SendMessageW(window, WM_KEYDOWN, current < index ? VK_DOWN : VK_UP, 1);
-                   }
-                   failStep(form, step, "the arrow keys did not reach the entry");
-               });
-}
-
-Twin32ScriptedUser& Twin32ScriptedUser::press(TformKey key) {
-    return add(key == TformKey::escape ? "press Esc" : "press Enter",
-               [key](Twin32Toolkit& toolkit, TForm& form, const std::string& step) {
-                   Twin32Toolkit::Timpl::Tshow* show = toolkit.impl->showOf(&form);
-                   MSG message{};
-                   message.hwnd = GetFocus() != nullptr ? GetFocus() : show->window;
-                   message.message = WM_KEYDOWN;
-                   message.wParam = key == TformKey::escape ? VK_ESCAPE : VK_RETURN;
-                   // As the message loop receives it.
-                   show->lastActionTaken = false;
-                   if (!toolkit.impl->formKey(*show, message) || !show->lastActionTaken) {
-                       failStep(form, step, "the key pressed nothing");
-                   }
-               });
-}
-
-Twin32ScriptedUser& Twin32ScriptedUser::closeWindow() {
-    return add("close the window",
-               [](Twin32Toolkit& toolkit, TForm& form, const std::string& step) {
-                   Twin32Toolkit::Timpl::Tshow* show = toolkit.impl->showOf(&form);
-                   const LONG_PTR style = GetWindowLongPtrW(show->window, GWL_STYLE);
-                   if ((style & WS_SYSMENU) == 0) {
-                       failStep(form, step, "the window has no close box");
-                   }
-                   show->lastActionTaken = false;
-                   SendMessageW(show->window, WM_SYSCOMMAND, SC_CLOSE, 0);
-                   if (!show->lastActionTaken) {
-                       failStep(form, step, "the window did not close");
-                   }
-               });
-}
-
-Twin32ScriptedUser& Twin32ScriptedUser::look(std::function<void(TForm&)> observer) {
-    return add("look",
-               [observer](Twin32Toolkit&, TForm& form, const std::string&) { observer(form); });
-}
-
-Twin32ScriptedUser& Twin32ScriptedUser::wait(int milliseconds) {
-    add("wait " + std::to_string(milliseconds) + " ms",
-        [](Twin32Toolkit&, TForm&, const std::string&) {});
-    steps.back().pauseAfter = std::max(milliseconds, 1);
-    return *this;
-}
-
-Twin32ScriptedUser& Twin32ScriptedUser::screenshot(std::string name) {
-    return add("screenshot " + name,
-               [name](Twin32Toolkit& toolkit, TForm& form, const std::string&) {
-                   toolkit.saveScreenshot(form, toolkit.impl->screenshotFolder / (name + ".png"));
-               });
+    show->lastActionTaken = false;
+    SendMessageW(show->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return show->lastActionTaken;
 }
 
 } // namespace tolvirak

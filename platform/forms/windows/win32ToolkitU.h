@@ -8,14 +8,16 @@
 // changes are mirrored into the windows. Reading order only follows
 // BiDiMode: coordinates are screen places, no layout is mirrored.
 //
-// For tests, a scripted user plays a modal show through window messages:
-// a message posted to the form window takes each step in turn.
+// A show can be played by a script instead of a user (tests): a message
+// posted to the form window takes each step in turn. The scripted users
+// themselves are test support (Twin32ScriptedToolkit), not linked here.
 
-#include "formsU.h"
+#include "platform/forms/formsU.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,43 +34,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The steps one user takes at one modal form, each through the messages
-// that the user's mouse or keys would send to the windows.
-class Twin32ScriptedUser {
-public:
-    // Opens the list of a drop-down list and clicks entry index in it.
-    Twin32ScriptedUser& pick(std::string comboBox, int index);
-    // Moves the selection to entry index with the arrow keys.
-    Twin32ScriptedUser& select(std::string comboBox, int index);
-    Twin32ScriptedUser& openList(std::string comboBox);
-    Twin32ScriptedUser& closeList(std::string comboBox);
-    // Clicks a button, a check box or a label.
-    Twin32ScriptedUser& click(std::string control);
-    // Selects all of an edit box's text and types text over it.
-    Twin32ScriptedUser& type(std::string edit, std::u16string text);
-    Twin32ScriptedUser& press(TformKey key);
-    // Clicks the close box (the window menu's Close).
-    Twin32ScriptedUser& closeWindow();
-    Twin32ScriptedUser& look(std::function<void(TForm&)> observer);
-    // Lets the thread's messages (timers among them) run for milliseconds
-    // before the next step, as a user who waits.
-    Twin32ScriptedUser& wait(int milliseconds);
-    // Saves the form window as it is drawn to NAME.png in the toolkit's
-    // screenshot folder.
-    Twin32ScriptedUser& screenshot(std::string name);
-
-    std::size_t stepCount() const { return steps.size(); }
-
-private:
-    friend class Twin32Toolkit;
-    struct Tstep {
-        std::string description;
-        std::function<void(Twin32Toolkit&, TForm&, const std::string&)> act;
-        int pauseAfter = 0;
-    };
-    Twin32ScriptedUser& add(std::string description,
-                            std::function<void(Twin32Toolkit&, TForm&, const std::string&)> act);
-    std::vector<Tstep> steps;
+// One step of a script that plays a shown form in place of a user (tests):
+// what it does, its action, and how long the user waits after it.
+struct Twin32ScriptStep {
+    std::string description;
+    std::function<void(Twin32Toolkit&, TForm&, const std::string&)> act;
+    int pauseAfter = 0;
 };
 
 // What a web-browser view was asked to show, and whether that is a file
@@ -79,7 +50,7 @@ struct Twin32Navigation {
     bool fileExists = false;
 };
 
-class Twin32Toolkit final : public TformToolkit {
+class Twin32Toolkit : public TformToolkit {
 public:
     Twin32Toolkit();
     ~Twin32Toolkit() override;
@@ -103,14 +74,6 @@ public:
     void browserNavigates(TWebBrowser& browser, const std::u16string& location) override;
     void controlChanged(TControl& control, TcontrolChange change) override;
 
-    // The next modal show is played by user; shows take the users in order.
-    void addModalUser(Twin32ScriptedUser user);
-    std::size_t modalUsersLeft() const;
-    // A show without a scripted user fails at once instead of waiting for a
-    // real user (for tests).
-    void setScriptedUsersOnly(bool value);
-    // Where screenshot steps write; created when missing.
-    void setScreenshotFolder(std::filesystem::path folder);
     const std::vector<Twin32Navigation>& navigations() const;
 
     // The system's browser control that a shown web-browser view hosts;
@@ -118,13 +81,20 @@ public:
     Twin32BrowserControl* browserControlOf(const TWebBrowser& browser) const;
     // The window of a control while its form is shown (an HWND), or nullptr.
     void* windowOf(const TControl& control) const;
-    // Saves the window of a shown form as drawn into a PNG file.
-    void saveScreenshot(const TForm& form, const std::filesystem::path& file) const;
+    // For the steps of a script: Enter or Esc as the message loop receives
+    // it at the focused window, and the window menu's Close of a shown form;
+    // true when the form took it.
+    bool sendKey(TForm& form, TformKey key);
+    bool sendClose(TForm& form);
 
     struct Timpl;
 
+protected:
+    // Called as each show starts: the steps that play it, or nullopt to leave
+    // it to a real user (this default). An exception refuses the show.
+    virtual std::optional<std::vector<Twin32ScriptStep>> scriptOf(TForm& form, bool modal);
+
 private:
-    friend class Twin32ScriptedUser;
     std::unique_ptr<Timpl> impl;
 };
 

@@ -1,8 +1,8 @@
-#include "httpClientU.h"
+#include "platform/http/httpClientU.h"
+#include "platform/text/textU.h"
 
 #include <curl/curl.h>
 #include <mutex>
-#include <utf8.h>
 
 namespace tolvirak {
 
@@ -51,12 +51,11 @@ ThttpClient::ThttpClient(ThttpLimits limits) : requestLimits(limits), impl(new T
 ThttpClient::~ThttpClient() = default;
 
 std::u16string ThttpClient::Get(const std::u16string& url) {
-    std::string utf8Url;
-    try {
-        utf8::utf16to8(url.begin(), url.end(), std::back_inserter(utf8Url));
-    } catch (const utf8::exception&) {
+    const auto encodedUrl = encodeUtf8Strictly(url);
+    if (!encodedUrl) {
         throw EhttpError(ThttpFailure::badUrl, "The URL holds a lone surrogate");
     }
+    const std::string& utf8Url = *encodedUrl;
     const std::string forMessages = "\"" + utf8Url + "\"";
 
     impl->handle.reset(curl_easy_init());

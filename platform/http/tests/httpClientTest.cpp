@@ -1,5 +1,5 @@
-#include "httpClientU.h"
-#include "testHttpServer.h"
+#include "platform/http/httpClientU.h"
+#include "platform/http/tests/testHttpServer.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "testHttpServer.h"
+#include "platform/http/tests/testHttpServer.h"
 
-#include "testSockets.h"
+#include "platform/http/tests/testSockets.h"
 
 #include <charconv>
 

@@ -1,10 +1,11 @@
-#include "httpClientU.h"
+#include "platform/http/httpClientU.h"
+#include "platform/text/textU.h"
+#include "platform/text/windows/wideTextU.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <utf8.h>
 #include <vector>
 #include <windows.h>
 #include <winhttp.h>
@@ -29,16 +30,6 @@ struct TinternetHandle {
     TinternetHandle(const TinternetHandle&) = delete;
     TinternetHandle& operator=(const TinternetHandle&) = delete;
 };
-
-std::string utf8Of(std::u16string_view text) {
-    std::string result;
-    utf8::unchecked::utf16to8(text.begin(), text.end(), std::back_inserter(result));
-    return result;
-}
-
-std::wstring wideOf(std::u16string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
 
 // What one asynchronous request shares with WinHTTP's callback, which runs on
 // WinHTTP's threads. Freed by whichever of the two lets go last: Get when it
@@ -198,7 +189,7 @@ ThttpClient::~ThttpClient() = default;
 // caller. So every call is asynchronous and awaited up to one deadline, and
 // the request is closed, cancelling what is pending, when it passes.
 std::u16string ThttpClient::Get(const std::u16string& url) {
-    const std::string forMessages = "\"" + utf8Of(url) + "\"";
+    const std::string forMessages = "\"" + encodeUtf8(url) + "\"";
     const long long milliseconds = requestLimits.time.count();
     const Tclock::time_point deadline = Tclock::now() + requestLimits.time;
 
@@ -295,7 +286,7 @@ std::u16string ThttpClient::Get(const std::u16string& url) {
                              " comes in chunks, which a reply to HTTP/1.0 may not");
     }
     const std::wstring wideType = replyHeader(request.get(), WINHTTP_QUERY_CONTENT_TYPE);
-    const std::string contentType = utf8Of(std::u16string(wideType.begin(), wideType.end()));
+    const std::string contentType = encodeUtf8(utf16OfWide(wideType));
     std::optional<unsigned long long> declaredLength;
     DWORD length = 0;
     DWORD lengthSize = sizeof(length);

@@ -1,4 +1,4 @@
-#include "keyboardLayoutServiceU.h"
+#include "platform/keyboard/keyboardLayoutServiceU.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The keyboard layouts of the calling thread through the Win32 calls.
-#include "keyboardLayoutServiceU.h"
+#include "platform/keyboard/keyboardLayoutServiceU.h"
 
 #include <string>
 #include <windows.h>

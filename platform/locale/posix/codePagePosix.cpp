@@ -1,4 +1,4 @@
-#include "codePagePlatform.h"
+#include "platform/locale/codePagePlatform.h"
 
 #include <cerrno>
 #include <charconv>

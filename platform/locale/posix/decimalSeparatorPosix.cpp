@@ -1,4 +1,5 @@
-#include "decimalSeparatorU.h"
+#include "platform/locale/decimalSeparatorU.h"
+#include "platform/text/textU.h"
 
 #include <cstdlib>
 #include <iconv.h>
@@ -6,7 +7,6 @@
 #include <locale.h>
 #include <string>
 #include <string_view>
-#include <utf8.h>
 
 namespace tolvirak {
 
@@ -49,11 +49,7 @@ std::u16string decodedSeparator(std::string_view radix, const char* codeset) {
         }
         utf8.assign(buffer, out);
     }
-    std::u16string separator;
-    if (utf8::is_valid(utf8.begin(), utf8.end())) {
-        utf8::unchecked::utf8to16(utf8.begin(), utf8.end(), std::back_inserter(separator));
-    }
-    return separator;
+    return decodeUtf8(utf8).value_or(u"");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "codePageU.h"
-#include "temporaryFolder.h"
+#include "platform/locale/codePageU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
-#include "decimalSeparatorU.h"
-#include "temporaryFolder.h"
+#include "platform/locale/decimalSeparatorU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -1,4 +1,5 @@
-#include "codePagePlatform.h"
+#include "platform/locale/codePagePlatform.h"
+#include "platform/text/windows/wideTextU.h"
 
 #include <windows.h>
 
@@ -13,10 +14,6 @@ void checkKnown(int codePage) {
     }
 }
 
-const wchar_t* wide(std::u16string_view text) {
-    return reinterpret_cast<const wchar_t*>(text.data());
-}
-
 // Encodes text into bytes; false when some character has no mapping.
 bool encodeWhole(std::u16string_view text, int codePage, std::string& bytes) {
     const UINT page = static_cast<UINT>(codePage);
@@ -27,10 +24,10 @@ bool encodeWhole(std::u16string_view text, int codePage, std::string& bytes) {
     BOOL usedDefault = FALSE;
     BOOL* usedDefaultOut = utf ? nullptr : &usedDefault;
     const int size =
-        WideCharToMultiByte(page, flags, wide(text), length, nullptr, 0, nullptr, usedDefaultOut);
+        WideCharToMultiByte(page, flags, wideData(text), length, nullptr, 0, nullptr, usedDefaultOut);
     if (size <= 0 || usedDefault) return false;
     bytes.resize(static_cast<std::size_t>(size));
-    WideCharToMultiByte(page, flags, wide(text), length, bytes.data(), size, nullptr,
+    WideCharToMultiByte(page, flags, wideData(text), length, bytes.data(), size, nullptr,
                         usedDefaultOut);
     return !usedDefault;
 }

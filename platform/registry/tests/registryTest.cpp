@@ -1,6 +1,6 @@
-#include "registryTestSupport.h"
-#include "temporaryFolder.h"
-#include "testFileSystem.h"
+#include "platform/files/tests/testFileSystem.h"
+#include "platform/registry/tests/registryTestSupport.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // platform's registry, a registry whose writes fail on demand, and the
 // whole content of a root as a table.
 
-#include "registryU.h"
+#include "platform/registry/registryU.h"
 
 #include <algorithm>
 #include <memory>

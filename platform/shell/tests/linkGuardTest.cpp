@@ -1,4 +1,4 @@
-#include "shellU.h"
+#include "platform/shell/shellU.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "systemServicesU.h"
-#include "temporaryFolder.h"
-#include "testFont.h"
+#include "platform/system/systemServicesU.h"
+#include "tests/support/temporaryFolder.h"
+#include "tests/support/testFont.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

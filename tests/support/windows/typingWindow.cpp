@@ -1,4 +1,4 @@
-#include "typingWindow.h"
+#include "tests/support/windows/typingWindow.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // dropped short vowels, spelling habits, and what a small lexicon then gives
 // the engine.
 
-#include "dictionaryModel.h"
-#include "latinSpellings.h"
-#include "nounForms.h"
-#include "temporaryFolder.h"
-#include "textU.h"
+#include "platform/text/textU.h"
+#include "tests/support/temporaryFolder.h"
+#include "tools/dictionaryBuilder/dictionaryModel.h"
+#include "tools/dictionaryBuilder/latinSpellings.h"
+#include "tools/dictionaryBuilder/nounForms.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

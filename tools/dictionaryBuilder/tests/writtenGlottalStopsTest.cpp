@@ -1,7 +1,7 @@
-#include "writtenGlottalStops.h"
+#include "tools/dictionaryBuilder/writtenGlottalStops.h"
 
-#include "latinSpellings.h"
-#include "textU.h"
+#include "platform/text/textU.h"
+#include "tools/dictionaryBuilder/latinSpellings.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,12 +1,13 @@
 // The Word object model through COM: the add-in's client over the automation
 // objects of the stand-in Word, in one apartment.
-#include "systemServicesU.h"
-#include "temporaryFolder.h"
-#include "wordDispatchU.h"
-#include "wordEventsU.h"
-#include "wordModelContract.h"
-#include "wordSim.h"
-#include "wordSimDispatchU.h"
+#include "hosts/wordsim/com/wordSimDispatchU.h"
+#include "hosts/wordsim/wordSim.h"
+#include "platform/system/systemServicesU.h"
+#include "platform/text/textU.h"
+#include "tests/support/temporaryFolder.h"
+#include "word/com/wordDispatchU.h"
+#include "word/com/wordEventsU.h"
+#include "word/tests/wordModelContract.h"
 
 #include <atomic>
 #include <functional>
@@ -153,7 +154,7 @@ TEST_F(TwordDispatchTest, CallsThatDoNotFitWordsMembersFail) {
     range = invoke(*range.value.get().pdispVal, L"Range", DISPATCH_PROPERTYGET, {});
     ASSERT_EQ(range.result, S_OK);
     for (const auto& c : cases) {
-        SCOPED_TRACE(dispatch::utf8Of(reinterpret_cast<const char16_t*>(c.name)));
+        SCOPED_TRACE(encodeUtf8(reinterpret_cast<const char16_t*>(c.name)));
         std::vector<Tvariant> arguments;
         if (c.textArgument) arguments.push_back(Tvariant::text(u"not a number"));
         const TrawCall call =

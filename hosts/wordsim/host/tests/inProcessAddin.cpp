@@ -1,10 +1,10 @@
-#include "inProcessAddin.h"
+#include "hosts/wordsim/host/tests/inProcessAddin.h"
 
-#include "Tolvirak_for_office_IMPL.h"
-#include "closingToolkitU.h"
-#include "outlookSimU.h"
-#include "shellU.h"
-#include "systemServicesU.h"
+#include "addin/Tolvirak_for_office_IMPL.h"
+#include "hosts/wordsim/host/closingToolkitU.h"
+#include "platform/automation/standin/outlookSimU.h"
+#include "platform/shell/shellU.h"
+#include "platform/system/systemServicesU.h"
 
 #include <stdexcept>
 

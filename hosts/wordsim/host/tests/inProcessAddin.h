@@ -3,7 +3,7 @@
 // the same module that the library makes, on the platform's services, with
 // a folder of the test's own standing where the library's folder stands.
 
-#include "addinLoaderU.h"
+#include "hosts/wordsim/host/addinLoaderU.h"
 
 #include <filesystem>
 #include <memory>

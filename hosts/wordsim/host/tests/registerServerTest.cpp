@@ -1,9 +1,9 @@
-#include "Tolvirak_for_office_TLB.h"
-#include "adxComServerU.h"
-#include "registerServerU.h"
-#include "registryTestSupport.h"
-#include "temporaryFolder.h"
-#include "textU.h"
+#include "addin/Tolvirak_for_office_TLB.h"
+#include "addinFramework/adxComServerU.h"
+#include "hosts/wordsim/host/registerServerU.h"
+#include "platform/registry/tests/registryTestSupport.h"
+#include "platform/text/textU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The host as Word: it finds the add-in through the registry, loads the
 // built library and types into it.
-#include "Tolvirak_for_office_TLB.h"
-#include "adxComServerU.h"
-#include "registerServerU.h"
-#include "registeredAddinU.h"
-#include "registryTestSupport.h"
-#include "temporaryFolder.h"
-#include "textU.h"
-#include "wordHostU.h"
+#include "addin/Tolvirak_for_office_TLB.h"
+#include "addinFramework/adxComServerU.h"
+#include "hosts/wordsim/host/registerServerU.h"
+#include "hosts/wordsim/host/registeredAddinU.h"
+#include "hosts/wordsim/host/wordHostU.h"
+#include "platform/registry/tests/registryTestSupport.h"
+#include "platform/text/textU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <cstdlib>
 #include <dlfcn.h>

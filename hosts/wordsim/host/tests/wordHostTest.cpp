@@ -1,9 +1,9 @@
-#include "alternativeWordsManagerU.h"
-#include "engineFixture.h"
-#include "inProcessAddin.h"
-#include "temporaryFolder.h"
-#include "textU.h"
-#include "wordHostU.h"
+#include "engine/alternativeWordsManagerU.h"
+#include "engine/tests/engineFixture.h"
+#include "hosts/wordsim/host/tests/inProcessAddin.h"
+#include "hosts/wordsim/host/wordHostU.h"
+#include "platform/text/textU.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "testSockets.h"
+#include "platform/http/tests/testSockets.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,5 +1,5 @@
-#include "registryTestSupport.h"
-#include "temporaryFolder.h"
+#include "platform/registry/tests/registryTestSupport.h"
+#include "tests/support/temporaryFolder.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "registryTestSupport.h"
+#include "platform/registry/tests/registryTestSupport.h"
 
 #include <atomic>
 #include <stdexcept>
