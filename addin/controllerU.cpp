@@ -36,6 +36,49 @@ bool isTrimmed(char16_t unit) {
     return unit <= u' ';
 }
 
+// How far back the typing road looks for the start of an address that
+// Word's word units split at its dots, slashes and at sign.
+constexpr int addressLookBack = 256;
+
+// The text glued to the story's position start from before it: back to the
+// nearest blank or paragraph mark, within addressLookBack code units.
+std::u16string textGluedBefore(TWordSelection& selection, int start) {
+    if (start <= 0) {
+        return {};
+    }
+    const auto before = selection.Range();
+    before->setStart(std::max(0, start - addressLookBack));
+    before->setEnd(start);
+    const std::u16string text = before->Text();
+    std::size_t from = text.size();
+    while (from > 0 && !isTrimmed(text[from - 1])) {
+        --from;
+    }
+    return text.substr(from);
+}
+
+// The stretches [begin, end) of text, by code unit, that are web or mail
+// addresses: the blank-separated parts that are.
+std::vector<std::pair<int, int>> addressesIn(std::u16string_view text) {
+    std::vector<std::pair<int, int>> addresses;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (isTrimmed(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && !isTrimmed(text[end])) {
+            ++end;
+        }
+        if (isWebOrMailAddress(text.substr(at, end - at))) {
+            addresses.emplace_back(static_cast<int>(at), static_cast<int>(end));
+        }
+        at = end;
+    }
+    return addresses;
+}
+
 } // namespace
 
 TCorrectionForWord::TCorrectionForWord(TadxCOMAddInModule& addinModule,
@@ -625,6 +668,10 @@ void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {
     if (!TtransliterationManager::textContainsLatinLettersOrSigns(latin)) {
         return;
     }
+    // An address stays as typed, also where Word's word units split it.
+    if (isWebOrMailAddress(textGluedBefore(*selection, start) + latin)) {
+        return;
+    }
     // Where the key that goes on to Word is to type.
     int behindText = caret;
     try {
@@ -787,10 +834,24 @@ void TTolvirakForWord::convertWordSelectionToFarsi(bool convertAll) {
     // Word keeps r over the span while the words inside it are rewritten.
     const auto r = selection->Range();
     selection->Collapse(wdCollapseEnd);
+    // Addresses stay as typed, also where Word's word units split them. The
+    // units are rewritten last first, so the text before a unit, and so its
+    // place among these, stays as it was read here.
+    const auto addresses = addressesIn(r->Text());
+    const int first = addresses.empty() ? 0 : r->Start();
     const int n = r->Words()->Count();
     for (int d = n; d >= 1; --d) {
         if (!TtransliterationManager::textContainsLatinLettersOrSigns(wordOf(*r, d)->Text())) {
             continue;
+        }
+        if (!addresses.empty()) {
+            const int at = wordOf(*r, d)->Start() - first;
+            if (std::any_of(addresses.begin(), addresses.end(),
+                            [at](const auto& address) {
+                                return at >= address.first && at < address.second;
+                            })) {
+                continue;
+            }
         }
         wordOf(*r, d)->Select();
         const std::u16string latin = wordOf(*r, d)->Text();

@@ -85,7 +85,38 @@ bool isAddress(std::u16string_view lowered, std::size_t begin, std::size_t end) 
     return dot != std::u16string_view::npos && dot + 1 < domain.size();
 }
 
+// A word in lower-case ASCII, with the bounds of what lies between its
+// leading and trailing non-letters.
+struct TloweredWord {
+    std::u16string text;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+TloweredWord loweredWord(std::u16string_view word) {
+    TloweredWord result{std::u16string(word)};
+    auto& s = result.text;
+    for (auto& unit : s) {
+        if (unit >= u'A' && unit <= u'Z') {
+            unit = static_cast<char16_t>(unit + 0x20);
+        }
+    }
+    while (result.begin < s.size() && !isLatinLetterOrSign(s[result.begin])) {
+        ++result.begin;
+    }
+    result.end = s.size();
+    while (result.end > result.begin && !isLatinLetterOrSign(s[result.end - 1])) {
+        --result.end;
+    }
+    return result;
+}
+
 } // namespace
+
+bool isWebOrMailAddress(std::u16string_view word) {
+    const TloweredWord lowered = loweredWord(word);
+    return isAddress(lowered.text, lowered.begin, lowered.end);
+}
 
 bool isRecordablePair(std::u16string_view latin, std::u16string_view farsi) {
     return isRecordableForm(latin) && isRecordableForm(farsi);
@@ -182,21 +213,10 @@ TtransliterationManager::farsiFromLatinWordByDictionary(std::u16string_view lati
 }
 
 std::u16string TtransliterationManager::farsiFromLatinWord(std::u16string_view latin) {
-    std::u16string s(latin);
-    for (auto& unit : s) {
-        if (unit >= u'A' && unit <= u'Z') {
-            unit = static_cast<char16_t>(unit + 0x20);
-        }
-    }
-    std::size_t begin = 0;
-    while (begin < s.size() && !isLatinLetterOrSign(s[begin])) {
-        ++begin;
-    }
-    std::size_t end = s.size();
-    while (end > begin && !isLatinLetterOrSign(s[end - 1])) {
-        --end;
-    }
-    const std::u16string_view whole(s);
+    const TloweredWord lowered = loweredWord(latin);
+    const std::size_t begin = lowered.begin;
+    const std::size_t end = lowered.end;
+    const std::u16string_view whole(lowered.text);
     if (isAddress(whole, begin, end)) {
         return std::u16string(latin);
     }

@@ -34,6 +34,11 @@ std::u16string unscrambleDictionaryWord(std::u16string_view word);
 // LF, U+0000 or a lone surrogate.
 bool isRecordablePair(std::u16string_view latin, std::u16string_view farsi);
 
+// True when word is a web or e-mail address, which is never converted: it
+// holds "://", or starts with "www." (after its leading non-letters, in any
+// case), or reads local@domain with a dot inside the domain.
+bool isWebOrMailAddress(std::u16string_view word);
+
 inline constexpr std::u16string_view userCorrectionFileName = u"usercorrections.txt";
 inline constexpr std::u16string_view userCorrectionFolderName = u"Tolvirak Common";
 inline constexpr std::u16string_view unreadableCorrectionFileSuffix = u".unreadable";

@@ -121,6 +121,20 @@ TEST_F(SelectionCommands, CtrlTConvertsTheWholeStory) {
     EXPECT_EQ(word->cursor(), wdCursorNormal);
 }
 
+// Web and mail addresses stay as typed although Word's word units split them
+// at their dots, slashes and at sign; the words around them are converted.
+TEST_F(SelectionCommands, AddressesInTheStoryStayAsTyped) {
+    newDocument(u"salam www.example.com donya\rsalam name@Example.org, https://x.example/a.b?c=d\r"
+                u"salam.donya",
+                0);
+    pressCtrlT();
+
+    EXPECT_TRUE(module().shownErrorBoxes().empty());
+    EXPECT_EQ(text(), salam + u" www.example.com " + donya + u"\r" + salam +
+                          u" name@Example.org, https://x.example/a.b?c=d\r" + salam + u"." +
+                          donya + u"\r");
+}
+
 TEST_F(SelectionCommands, AFailureOfWordLeavesTheEarlierWordsAndTheProgressShown) {
     newDocument(u"salam donya salam donya", 0);
     word->refuseCalls("Range.setText", 2);

@@ -1,4 +1,5 @@
 #include "addin/tests/controllerFixture.h"
+#include "platform/text/textU.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -153,6 +154,21 @@ TEST_F(Typing, ConvertsOnlyWhatWasTypedBeforeTheKey) {
         EXPECT_EQ(text(), row.text);
         EXPECT_EQ(selectionStart(), row.caretAfter);
         EXPECT_EQ(selectionEnd(), row.caretAfter);
+    }
+}
+
+// An address typed with automatic conversion on stays as typed, although the
+// word unit before the Space is only its last part; the words around it are
+// converted.
+TEST_F(Typing, AddressesStayAsTyped) {
+    const std::u16string cases[] = {u"https://example.com", u"www.example.com",
+                                    u"name@example.com", u"http://x.example/a/b.html"};
+    startTyping();
+    for (const auto& address : cases) {
+        SCOPED_TRACE(encodeUtf8(address));
+        newDocument(u"", 0);
+        typeKeys(u"salam " + address + u" ketab ");
+        EXPECT_EQ(text(), salam + u" " + address + u" " + ketab + u" \r");
     }
 }
 
