@@ -143,18 +143,13 @@ TadxCOMAddInModule* TadxAddin::module() {
 TadxFactory::TadxFactory(TadxClassIdentity identity, TobjectMaker makeObject,
                          TadxModuleMaker makeModule, TadxInstancing instancing,
                          TadxThreadingModel threadingModel)
-    : classIdentity(std::move(identity)), makeObject(std::move(makeObject)),
-      moduleMaker(std::move(makeModule)), instancingKind(instancing),
-      threadingModel(threadingModel) {}
+    : TcomObject(TcomLifetime::ownedByMaker), classIdentity(std::move(identity)),
+      makeObject(std::move(makeObject)), moduleMaker(std::move(makeModule)),
+      instancingKind(instancing), threadingModel(threadingModel) {}
 
-HRESULT TadxFactory::QueryInterface(REFIID riid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-        *object = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+void* TadxFactory::findInterface(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_IClassFactory ? static_cast<IClassFactory*>(this)
+                                                             : nullptr;
 }
 
 HRESULT TadxFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object) {

@@ -116,18 +116,4 @@ TcomServer& TcomServer::instance() {
     return server;
 }
 
-HRESULT TcomObject::queryInterface(REFIID riid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    *object = findInterface(riid);
-    if (*object == nullptr) return E_NOINTERFACE;
-    addReference();
-    return S_OK;
-}
-
-ULONG TcomObject::releaseReference() {
-    const ULONG left = --references;
-    if (left == 0) delete this;
-    return left;
-}
-
 } // namespace tolvirak

@@ -62,8 +62,9 @@ private:
         return DISP_E_EXCEPTION;
     }
 
-    bool answers(REFIID id) const override {
-        return TuntypedDispatch::answers(id) || IsEqualIID(id, events);
+    void* findInterface(REFIID id) override {
+        if (IsEqualIID(id, events)) return static_cast<IDispatch*>(this);
+        return TuntypedDispatch::findInterface(id);
     }
 
     const IID events;
@@ -124,7 +125,7 @@ TWordSubscription adviseSink(IDispatch& source, std::span<const IID> interfaces,
                                            hresultText(result) + ")");
     }
     auto advised = std::make_shared<Tadvised>(
-        std::move(point), TcomRef<TeventSink>::adopt(new TeventSink(*events, std::move(handler))));
+        std::move(point), TcomRef<TeventSink>::share(new TeventSink(*events, std::move(handler))));
     result = advised->advise();
     if (FAILED(result)) {
         throw EwordCallRefused(member, "Word refused the add-in's event sink (HRESULT " +

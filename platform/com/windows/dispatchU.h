@@ -3,7 +3,8 @@
 // references that free themselves, and HRESULTs written out for messages.
 // Windows only.
 
-#include <atomic>
+#include "platform/com/comU.h"
+
 #include <cstdint>
 #include <oaidl.h>
 #include <oleauto.h>
@@ -82,43 +83,9 @@ private:
     Tinterface* object = nullptr;
 };
 
-// IUnknown for an object of ours seen through Tinterface: reference counted,
-// starting with one reference for its creator, and answering IUnknown and the
-// interfaces that answers() names.
-template <typename Tinterface> class Tunknown : public Tinterface {
-public:
-    Tunknown() = default;
-    Tunknown(const Tunknown&) = delete;
-    Tunknown& operator=(const Tunknown&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (IsEqualIID(id, IID_IUnknown) || answers(id)) {
-            *object = static_cast<Tinterface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references;
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    virtual ~Tunknown() = default;
-    virtual bool answers(REFIID id) const = 0;
-
-private:
-    std::atomic<ULONG> references{1};
-};
-
 // IDispatch of an object of ours without a type library: callers bind its
 // members by name.
-class TuntypedDispatch : public Tunknown<IDispatch> {
+class TuntypedDispatch : public TcomObject<IDispatch> {
 public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         if (count == nullptr) return E_POINTER;
@@ -131,7 +98,11 @@ public:
     }
 
 protected:
-    bool answers(REFIID id) const override { return IsEqualIID(id, IID_IDispatch); }
+    void* findInterface(REFIID id) override {
+        return IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch)
+                   ? static_cast<IDispatch*>(this)
+                   : nullptr;
+    }
 };
 
 // A VARIANT that clears itself.
