@@ -256,10 +256,13 @@ public:
     // DllCanUnloadNow: S_OK while no object and no lock lives, else S_FALSE.
     HRESULT canUnloadNow() const;
     // DllRegisterServer: the type library when given, then every factory's
-    // entries; or E_FAIL with nothing of them left behind.
+    // entries; or, with nothing of them left behind, the HRESULT of what
+    // failed (hresultFromCaughtException: E_OUTOFMEMORY or E_FAIL).
     HRESULT registerServer(Tregistry& registry, const std::filesystem::path& library,
                            const TadxTypeLibrary* typeLibrary = nullptr);
-    // DllUnregisterServer: SELFREG_E_CLASS when an entry cannot be removed.
+    // DllUnregisterServer: SELFREG_E_CLASS when an entry cannot be removed
+    // (or the module that names them cannot be made), E_OUTOFMEMORY out of
+    // memory.
     HRESULT unregisterServer(Tregistry& registry, const TadxTypeLibrary* typeLibrary = nullptr);
     // Why the last registration or unregistration failed; empty after success.
     const std::string& lastError() const { return failure; }

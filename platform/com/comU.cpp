@@ -1,6 +1,7 @@
 #include "platform/com/comU.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -86,6 +87,16 @@ HRESULT hresultFromCaughtException() noexcept {
         return bad.code;
     } catch (...) {
         return E_FAIL;
+    }
+}
+
+std::string caughtMessage() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an exception of an unknown kind";
     }
 }
 

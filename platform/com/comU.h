@@ -35,6 +35,10 @@ struct EbadArgument {
 // std::bad_alloc gives E_OUTOFMEMORY, EbadArgument its code, anything else
 // E_FAIL. Only inside a handler.
 HRESULT hresultFromCaughtException() noexcept;
+// What the exception being handled says, for error information: what() of a
+// std::exception, else "an exception of an unknown kind". Only inside a
+// handler.
+std::string caughtMessage();
 
 // The objects and locks alive in this library. DllCanUnloadNow says yes
 // only while both counts are 0.

@@ -1,7 +1,6 @@
 #include "word/com/wordEventsU.h"
 
 #include "platform/com/comU.h"
-#include "platform/text/textU.h"
 
 #include <atomic>
 #include <exception>
@@ -32,7 +31,8 @@ public:
         return DISP_E_UNKNOWNNAME;
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters,
-                                     VARIANT* result, EXCEPINFO* exception, UINT*) override {
+                                     VARIANT* result, EXCEPINFO* exception,
+                                     UINT* argumentError) override {
         if (result != nullptr) VariantInit(result);
         // Held for the call: the handler may drop its own subscription.
         const auto held = handler;
@@ -42,26 +42,12 @@ public:
         try {
             (*held)(id, parameters != nullptr ? *parameters : none);
             return S_OK;
-        } catch (const std::exception& error) {
-            return failed(exception, error.what());
         } catch (...) {
-            return failed(exception, "the add-in's event handler failed");
+            return failedInvoke(exception, argumentError, u"");
         }
     }
 
 private:
-    static HRESULT failed(EXCEPINFO* exception, const char* message) noexcept {
-        if (exception != nullptr) {
-            *exception = EXCEPINFO{};
-            exception->scode = E_FAIL;
-            try {
-                exception->bstrDescription = Tbstr(decodeUtf8Replacing(message)).release();
-            } catch (...) {
-            }
-        }
-        return DISP_E_EXCEPTION;
-    }
-
     void* findInterface(REFIID id) override {
         if (IsEqualIID(id, events)) return static_cast<IDispatch*>(this);
         return TuntypedDispatch::findInterface(id);

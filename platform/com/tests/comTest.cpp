@@ -44,6 +44,16 @@ TEST(Hresult, OfTheExceptionBeingHandled) {
     EXPECT_EQ(caught(EbadArgument{E_INVALIDARG, 2}), E_INVALIDARG);
     EXPECT_EQ(caught(std::runtime_error("any")), E_FAIL);
     EXPECT_EQ(caught(42), E_FAIL);
+
+    const auto message = [](auto thrown) {
+        try {
+            throw thrown;
+        } catch (...) {
+            return caughtMessage();
+        }
+    };
+    EXPECT_EQ(message(std::runtime_error("no word list")), "no word list");
+    EXPECT_EQ(message(42), "an exception of an unknown kind");
 }
 
 TEST(Guid, RefusesOtherTexts) {

@@ -160,6 +160,23 @@ TcomRef<IDispatch> pictureOf(int width, int height, const std::vector<std::uint3
 // True for the marker of an optional argument left out.
 bool isMissing(const VARIANT& value) noexcept;
 
+// Puts an error object for interfaceId with source and message (UTF-8)
+// into the thread's error information, for a method of an interface that
+// ISupportErrorInfo names; nothing when none can be made.
+void setErrorInfo(REFIID interfaceId, std::u16string_view source,
+                  std::string_view message) noexcept;
+
+// The end of an IDispatch::Invoke of ours:
+// catch (...) { return failedInvoke(exception, argumentError, source); }.
+// A refused argument (EbadArgument) gives its code, with its position in
+// argumentError. Anything else gives hresultFromCaughtException's code:
+// with an EXCEPINFO, DISP_E_EXCEPTION and the code, source (when not empty)
+// and the exception's message in it; without one, the code itself. With
+// errorInfoFor, the message goes into the thread's error information for
+// that interface as well. Only inside a handler.
+HRESULT failedInvoke(EXCEPINFO* exception, UINT* argumentError, std::u16string_view source,
+                     const IID* errorInfoFor = nullptr) noexcept;
+
 // EXCEPINFO whose strings are freed with it.
 struct TexceptionInfo {
     EXCEPINFO info{};
