@@ -171,19 +171,23 @@ extern "C" TOLVIRAK_COM_EXPORT const char* TolvirakRegistrationFailure() {
 #endif
 
 extern "C" TOLVIRAK_COM_EXPORT HRESULT STDMETHODCALLTYPE DllUnregisterServer() {
-#ifdef _WIN32
-    std::optional<tolvirak::TadxTypeLibrary> typeLibrary;
     try {
-        typeLibrary =
-            tolvirak::TadxLoadedTypeLibrary(tolvirak::platformSystemServices().libraryFileName())
-                .description();
-    } catch (const std::exception&) {
-        // The classes go all the same.
-    }
-    const HRESULT result = TadxComServer::instance().unregisterServer(
-        tolvirak::platformRegistry(), typeLibrary ? &*typeLibrary : nullptr);
-    return SUCCEEDED(result) && !typeLibrary ? SELFREG_E_TYPELIB : result;
+#ifdef _WIN32
+        std::optional<tolvirak::TadxTypeLibrary> typeLibrary;
+        try {
+            typeLibrary = tolvirak::TadxLoadedTypeLibrary(
+                              tolvirak::platformSystemServices().libraryFileName())
+                              .description();
+        } catch (const std::exception&) {
+            // The classes go all the same.
+        }
+        const HRESULT result = TadxComServer::instance().unregisterServer(
+            tolvirak::platformRegistry(), typeLibrary ? &*typeLibrary : nullptr);
+        return SUCCEEDED(result) && !typeLibrary ? SELFREG_E_TYPELIB : result;
 #else
-    return TadxComServer::instance().unregisterServer(tolvirak::platformRegistry());
+        return TadxComServer::instance().unregisterServer(tolvirak::platformRegistry());
 #endif
+    } catch (...) {
+        return tolvirak::hresultFromCaughtException();
+    }
 }

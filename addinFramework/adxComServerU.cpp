@@ -52,7 +52,7 @@ const TadxDualTypeInfo& TadxAddin::typeInfo() {
                 *loadedTypeInfo =
                     TadxLoadedTypeLibrary(file).dualInterface(factory.identity().defaultInterface);
             }
-        } catch (const std::exception&) {
+        } catch (...) {
             // No type library: no IDispatch.
         }
     }
@@ -109,12 +109,8 @@ HRESULT TadxAddin::OnConnection(std::shared_ptr<TWordApplication> application,
         made->connect(std::move(application));
         connection = std::move(made);
         return S_OK;
-    } catch (const std::exception& error) {
-        failure = error.what();
-        loop.reset();
-        return hresultFromCaughtException();
     } catch (...) {
-        failure = "an exception that is not a std::exception";
+        failure = caughtMessage();
         loop.reset();
         return hresultFromCaughtException();
     }
@@ -131,7 +127,7 @@ HRESULT TadxAddin::OnDisconnection() {
 bool TadxAddin::keyDown(const TadxKeyDownEventArgs& args) {
     try {
         return connection ? connection->keyDown(args) : true;
-    } catch (const std::exception&) {
+    } catch (...) {
         return true;
     }
 }
@@ -143,18 +139,13 @@ TadxCOMAddInModule* TadxAddin::module() {
 TadxFactory::TadxFactory(TadxClassIdentity identity, TobjectMaker makeObject,
                          TadxModuleMaker makeModule, TadxInstancing instancing,
                          TadxThreadingModel threadingModel)
-    : classIdentity(std::move(identity)), makeObject(std::move(makeObject)),
-      moduleMaker(std::move(makeModule)), instancingKind(instancing),
-      threadingModel(threadingModel) {}
+    : TcomObject(TcomLifetime::ownedByMaker), classIdentity(std::move(identity)),
+      makeObject(std::move(makeObject)), moduleMaker(std::move(makeModule)),
+      instancingKind(instancing), threadingModel(threadingModel) {}
 
-HRESULT TadxFactory::QueryInterface(REFIID riid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-        *object = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+void* TadxFactory::findInterface(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_IClassFactory ? static_cast<IClassFactory*>(this)
+                                                             : nullptr;
 }
 
 HRESULT TadxFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object) {
@@ -366,21 +357,23 @@ HRESULT TadxComServer::registerServer(Tregistry& registry, const std::filesystem
                                       const TadxTypeLibrary* typeLibrary) {
     failure.clear();
     TregistryTransaction transaction(registry);
+    HRESULT result = E_FAIL;
     try {
         if (typeLibrary) registerTypeLibrary(transaction, *typeLibrary, library);
         for (const auto& factory : factories)
             factory->registerClass(transaction, library);
         transaction.commit();
         return S_OK;
-    } catch (const std::exception& error) {
-        failure = error.what();
+    } catch (...) {
+        failure = caughtMessage();
+        result = hresultFromCaughtException();
     }
     try {
         transaction.rollback();
-    } catch (const std::exception& error) {
-        failure += std::string("; taking back what was written failed too: ") + error.what();
+    } catch (...) {
+        failure += "; taking back what was written failed too: " + caughtMessage();
     }
-    return E_FAIL;
+    return result;
 }
 
 HRESULT TadxComServer::unregisterServer(Tregistry& registry, const TadxTypeLibrary* typeLibrary) {
@@ -390,9 +383,11 @@ HRESULT TadxComServer::unregisterServer(Tregistry& registry, const TadxTypeLibra
             factory->unregisterClass(registry);
         if (typeLibrary) unregisterTypeLibrary(registry, *typeLibrary);
         return S_OK;
-    } catch (const std::exception& error) {
-        failure = error.what();
-        return SELFREG_E_CLASS;
+    } catch (...) {
+        failure = caughtMessage();
+        // The classes' entries are what failed; out of memory tells itself.
+        const HRESULT result = hresultFromCaughtException();
+        return result == E_FAIL ? SELFREG_E_CLASS : result;
     }
 }
 

@@ -82,24 +82,15 @@ class TadxFactory;
 // module when the host connects and frees it when the host disconnects (or
 // releases the object). On Windows it also answers IDispatch and the
 // class's default interface, from the type library that its factory names.
-class TadxAddin : public IadxHostConnection,
 #ifdef _WIN32
-                  public IDispatch,
+using TadxAddinObject = TcomObject<IadxHostConnection, IDispatch>;
+#else
+using TadxAddinObject = TcomObject<IadxHostConnection>;
 #endif
-                  public TcomObject {
+class TadxAddin : public TadxAddinObject {
 public:
     explicit TadxAddin(const TadxFactory& factory);
     ~TadxAddin() override;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        return queryInterface(riid, object);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override {
-        return addReference();
-    }
-    ULONG STDMETHODCALLTYPE Release() override {
-        return releaseReference();
-    }
 
     HRESULT STDMETHODCALLTYPE OnConnection(std::shared_ptr<TWordApplication> application,
                                            const TadxHostServices& services) override;
@@ -191,7 +182,7 @@ void unregisterTypeLibrary(Tregistry& registry, const TadxTypeLibrary& typeLibra
 
 // The class factory of one COM class of the library. It lives as long as
 // the library is loaded; references to it do not count as live objects.
-class TadxFactory final : public IClassFactory {
+class TadxFactory final : public TcomObject<IClassFactory> {
 public:
     using TobjectMaker = std::function<TadxAddin*(const TadxFactory& factory)>;
 
@@ -199,9 +190,6 @@ public:
                 TadxInstancing instancing = TadxInstancing::multiInstance,
                 TadxThreadingModel threadingModel = TadxThreadingModel::apartment);
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
 
@@ -235,6 +223,8 @@ public:
     const std::vector<std::u16string>& registrationErrorBoxes() const { return errorBoxes; }
 
 private:
+    void* findInterface(REFIID riid) override;
+
     struct TregisteringModule;
     // The module made as while registering: its error boxes are recorded only.
     std::unique_ptr<TregisteringModule> registeringModule() const;
@@ -266,10 +256,13 @@ public:
     // DllCanUnloadNow: S_OK while no object and no lock lives, else S_FALSE.
     HRESULT canUnloadNow() const;
     // DllRegisterServer: the type library when given, then every factory's
-    // entries; or E_FAIL with nothing of them left behind.
+    // entries; or, with nothing of them left behind, the HRESULT of what
+    // failed (hresultFromCaughtException: E_OUTOFMEMORY or E_FAIL).
     HRESULT registerServer(Tregistry& registry, const std::filesystem::path& library,
                            const TadxTypeLibrary* typeLibrary = nullptr);
-    // DllUnregisterServer: SELFREG_E_CLASS when an entry cannot be removed.
+    // DllUnregisterServer: SELFREG_E_CLASS when an entry cannot be removed
+    // (or the module that names them cannot be made), E_OUTOFMEMORY out of
+    // memory.
     HRESULT unregisterServer(Tregistry& registry, const TadxTypeLibrary* typeLibrary = nullptr);
     // Why the last registration or unregistration failed; empty after success.
     const std::string& lastError() const { return failure; }

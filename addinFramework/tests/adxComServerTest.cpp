@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 namespace tolvirak::testing {
 namespace {
@@ -264,12 +265,15 @@ TEST_F(AdxComServer, HostConnectsAndDisconnects) {
     connection->module()->OnKeyDown = [](TObject*, TadxKeyDownEventArgs& args) {
         if (args.VirtualKey == 'X') args.Handled = true;
         if (args.VirtualKey == 'E') throw std::runtime_error("dropped");
+        if (args.VirtualKey == 'U') throw 42;
     };
     TadxKeyDownEventArgs key;
     key.VirtualKey = 'X';
     EXPECT_FALSE(connection->keyDown(key));
     key.VirtualKey = 'E';
     EXPECT_TRUE(connection->keyDown(key));
+    key.VirtualKey = 'U';
+    EXPECT_TRUE(connection->keyDown(key)) << "not a std::exception";
     EXPECT_EQ(connection->OnDisconnection(), S_OK);
     EXPECT_EQ(connection->module(), nullptr);
 
@@ -279,19 +283,25 @@ TEST_F(AdxComServer, HostConnectsAndDisconnects) {
     connection->Release();
 }
 
-// What escapes making the object or its module comes back as an HRESULT:
-// out of memory as E_OUTOFMEMORY, anything else (not only std::exception)
-// as E_FAIL.
+// What escapes making the object or its module comes back as an HRESULT
+// with its message: out of memory as E_OUTOFMEMORY, anything else (not only
+// std::exception) as E_FAIL, or SELFREG_E_CLASS from unregistering. A
+// registration that fails so takes back what the classes before wrote.
 TEST_F(AdxComServer, WhatMakingThrowsIsAnHresult) {
     struct Tcase {
         const char* name;
         std::function<void()> fail;
         HRESULT expected;
+        std::string message;
+        HRESULT unregistered;
     };
     const Tcase cases[] = {
-        {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY},
-        {"an error", [] { throw std::runtime_error("no object"); }, E_FAIL},
-        {"not a std::exception", [] { throw 42; }, E_FAIL},
+        {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, "std::bad_alloc",
+         E_OUTOFMEMORY},
+        {"an error", [] { throw std::runtime_error("no object"); }, E_FAIL, "no object",
+         SELFREG_E_CLASS},
+        {"not a std::exception", [] { throw 42; }, E_FAIL, "an exception of an unknown kind",
+         SELFREG_E_CLASS},
     };
     const TadxClassIdentity identity{testClass, u"Test_library.thing", u"thing Object",
                                      u"1.0",    testLibrary,           testInterface};
@@ -318,7 +328,28 @@ TEST_F(AdxComServer, WhatMakingThrowsIsAnHresult) {
         auto* connection = static_cast<IadxHostConnection*>(object);
         EXPECT_EQ(connection->OnConnection(nullptr, TadxHostServices{}), c.expected);
         EXPECT_EQ(connection->module(), nullptr);
+        EXPECT_EQ(static_cast<TadxAddin*>(connection)->connectionFailure(), c.message);
         connection->Release();
+
+        TadxComServer twoClasses;
+        twoClasses.add(std::make_unique<TadxFactory>(
+            TadxClassIdentity{testInterface, u"Test_library.first", u"first Object", u"1.0",
+                              testLibrary, testInterface},
+            [](const TadxFactory& made) -> TadxAddin* { return new TadxAddin(made); },
+            [this](const TadxHostServices&) { return makeModule(); }));
+        twoClasses.add(std::make_unique<TadxFactory>(
+            identity, [](const TadxFactory& made) -> TadxAddin* { return new TadxAddin(made); },
+            [&](const TadxHostServices&) -> std::unique_ptr<TadxCOMAddInModule> {
+                c.fail();
+                return nullptr;
+            }));
+        TmemoryRegistry written;
+        EXPECT_EQ(twoClasses.registerServer(written, library), c.expected);
+        EXPECT_EQ(twoClasses.lastError(), c.message);
+        EXPECT_TRUE(registryEntries(written, TregistryRoot::classesRoot).empty()) << "taken back";
+        EXPECT_TRUE(registryEntries(written, TregistryRoot::localMachine).empty());
+        EXPECT_EQ(twoClasses.unregisterServer(written), c.unregistered);
+        EXPECT_EQ(twoClasses.lastError(), c.message);
     }
 }
 

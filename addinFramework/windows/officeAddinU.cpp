@@ -6,7 +6,6 @@
 #include "platform/forms/controlsU.h"
 #include "platform/forms/windows/win32ToolkitU.h"
 #include "platform/text/textU.h"
-#include "platform/text/windows/wideTextU.h"
 #include "word/com/wordDispatchU.h"
 
 #include <algorithm>
@@ -28,33 +27,10 @@ struct TadxOfficeAddin::Tconnected {
 
 namespace {
 
-// What the exception being handled says, for the error information.
-std::string caughtMessage() {
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "an exception of an unknown kind";
-    }
-}
-
 // Fails with code and puts the message into the thread's error information.
 HRESULT failWith(HRESULT code, REFIID interfaceId, const std::u16string& source,
                  const std::string& message) {
-    ICreateErrorInfo* made = nullptr;
-    if (SUCCEEDED(CreateErrorInfo(&made))) {
-        const auto description = decodeUtf8Replacing(message);
-        made->SetGUID(interfaceId);
-        made->SetSource(const_cast<wchar_t*>(wideChars(source)));
-        made->SetDescription(const_cast<wchar_t*>(wideChars(description)));
-        IErrorInfo* info = nullptr;
-        if (SUCCEEDED(made->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-            SetErrorInfo(0, info);
-            info->Release();
-        }
-        made->Release();
-    }
+    dispatch::setErrorInfo(interfaceId, source, message);
     return code;
 }
 
@@ -243,19 +219,8 @@ HRESULT TadxOfficeAddin::Invoke(DISPID member, REFIID riid, LCID locale, WORD fl
     const auto source = classFactory().identity().programId;
     try {
         return invokeCallback(callback->callback, *parameters, result);
-    } catch (const EbadArgument& bad) {
-        if (argumentError) *argumentError = bad.position;
-        return bad.code;
     } catch (...) {
-        const HRESULT code = hresultFromCaughtException();
-        const std::string message = caughtMessage();
-        failWith(code, IID_IDispatch, source, message);
-        if (exception == nullptr) return code;
-        *exception = EXCEPINFO{};
-        exception->bstrSource = SysAllocString(wideChars(source));
-        exception->bstrDescription = SysAllocString(wideChars(decodeUtf8Replacing(message)));
-        exception->scode = code;
-        return DISP_E_EXCEPTION;
+        return dispatch::failedInvoke(exception, argumentError, source, &IID_IDispatch);
     }
 }
 

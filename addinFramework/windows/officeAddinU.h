@@ -78,11 +78,12 @@ public:
     explicit TadxOfficeAddin(const TadxFactory& factory);
     ~TadxOfficeAddin() override;
 
+    // The interfaces added here share the add-in object's IUnknown.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        return queryInterface(riid, object);
+        return TadxAddin::QueryInterface(riid, object);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return addReference(); }
-    ULONG STDMETHODCALLTYPE Release() override { return releaseReference(); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return TadxAddin::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return TadxAddin::Release(); }
 
     // One IDispatch for every face: the ribbon's callbacks by name, then
     // the names of the type library.

@@ -1,6 +1,7 @@
 #include "platform/com/comU.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -89,6 +90,16 @@ HRESULT hresultFromCaughtException() noexcept {
     }
 }
 
+std::string caughtMessage() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an exception of an unknown kind";
+    }
+}
+
 std::optional<GUID> guidFromString(std::u16string_view text) {
     // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
     if (text.size() != 38 || text.front() != u'{' || text.back() != u'}' || text[9] != u'-' ||
@@ -114,20 +125,6 @@ std::optional<GUID> guidFromString(std::u16string_view text) {
 TcomServer& TcomServer::instance() {
     static TcomServer server;
     return server;
-}
-
-HRESULT TcomObject::queryInterface(REFIID riid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    *object = findInterface(riid);
-    if (*object == nullptr) return E_NOINTERFACE;
-    addReference();
-    return S_OK;
-}
-
-ULONG TcomObject::releaseReference() {
-    const ULONG left = --references;
-    if (left == 0) delete this;
-    return left;
 }
 
 } // namespace tolvirak

@@ -35,6 +35,10 @@ struct EbadArgument {
 // std::bad_alloc gives E_OUTOFMEMORY, EbadArgument its code, anything else
 // E_FAIL. Only inside a handler.
 HRESULT hresultFromCaughtException() noexcept;
+// What the exception being handled says, for error information: what() of a
+// std::exception, else "an exception of an unknown kind". Only inside a
+// handler.
+std::string caughtMessage();
 
 // The objects and locks alive in this library. DllCanUnloadNow says yes
 // only while both counts are 0.
@@ -55,26 +59,54 @@ private:
     std::atomic<long> locks{0};
 };
 
-// IUnknown's bookkeeping for an object of the server: it counts as a live
-// object from construction to destruction, and the last Release frees it.
-// A class implements findInterface and forwards its IUnknown methods here.
-class TcomObject {
+// How an object that TcomObject implements lives.
+enum class TcomLifetime {
+    // A live object of the server from construction to destruction (so the
+    // library stays loaded), freed by its last Release.
+    liveObject,
+    // Owned by whoever made it, as the server owns its class factories: its
+    // references neither keep the library loaded nor free it.
+    ownedByMaker,
+};
+
+// IUnknown for an object of the library that implements Tinterfaces: the
+// reference count (0 at construction, so the maker takes the first
+// reference through QueryInterface or AddRef) and QueryInterface over
+// findInterface. A class that adds interfaces of its own on top of these
+// forwards its IUnknown methods here.
+template <typename... Tinterfaces> class TcomObject : public Tinterfaces... {
 public:
     TcomObject(const TcomObject&) = delete;
     TcomObject& operator=(const TcomObject&) = delete;
 
-protected:
-    TcomObject() { TcomServer::instance().objectMade(); }
-    virtual ~TcomObject() { TcomServer::instance().objectGone(); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        *object = findInterface(riid);
+        if (*object == nullptr) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references;
+        if (left == 0 && lifetime == TcomLifetime::liveObject) delete this;
+        return left;
+    }
 
-    // The object's pointer for an interface it implements, else null.
+protected:
+    explicit TcomObject(TcomLifetime lifetime = TcomLifetime::liveObject) : lifetime(lifetime) {
+        if (lifetime == TcomLifetime::liveObject) TcomServer::instance().objectMade();
+    }
+    virtual ~TcomObject() {
+        if (lifetime == TcomLifetime::liveObject) TcomServer::instance().objectGone();
+    }
+
+    // The object's pointer for an interface it implements (IUnknown
+    // included), else null.
     virtual void* findInterface(REFIID riid) = 0;
 
-    HRESULT queryInterface(REFIID riid, void** object);
-    ULONG addReference() { return ++references; }
-    ULONG releaseReference();
-
 private:
+    const TcomLifetime lifetime;
     std::atomic<ULONG> references{0};
 };
 

@@ -1,7 +1,6 @@
 #include "word/com/wordEventsU.h"
 
 #include "platform/com/comU.h"
-#include "platform/text/textU.h"
 
 #include <atomic>
 #include <exception>
@@ -32,7 +31,8 @@ public:
         return DISP_E_UNKNOWNNAME;
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters,
-                                     VARIANT* result, EXCEPINFO* exception, UINT*) override {
+                                     VARIANT* result, EXCEPINFO* exception,
+                                     UINT* argumentError) override {
         if (result != nullptr) VariantInit(result);
         // Held for the call: the handler may drop its own subscription.
         const auto held = handler;
@@ -42,28 +42,15 @@ public:
         try {
             (*held)(id, parameters != nullptr ? *parameters : none);
             return S_OK;
-        } catch (const std::exception& error) {
-            return failed(exception, error.what());
         } catch (...) {
-            return failed(exception, "the add-in's event handler failed");
+            return failedInvoke(exception, argumentError, u"");
         }
     }
 
 private:
-    static HRESULT failed(EXCEPINFO* exception, const char* message) noexcept {
-        if (exception != nullptr) {
-            *exception = EXCEPINFO{};
-            exception->scode = E_FAIL;
-            try {
-                exception->bstrDescription = Tbstr(decodeUtf8Replacing(message)).release();
-            } catch (...) {
-            }
-        }
-        return DISP_E_EXCEPTION;
-    }
-
-    bool answers(REFIID id) const override {
-        return TuntypedDispatch::answers(id) || IsEqualIID(id, events);
+    void* findInterface(REFIID id) override {
+        if (IsEqualIID(id, events)) return static_cast<IDispatch*>(this);
+        return TuntypedDispatch::findInterface(id);
     }
 
     const IID events;
@@ -124,7 +111,7 @@ TWordSubscription adviseSink(IDispatch& source, std::span<const IID> interfaces,
                                            hresultText(result) + ")");
     }
     auto advised = std::make_shared<Tadvised>(
-        std::move(point), TcomRef<TeventSink>::adopt(new TeventSink(*events, std::move(handler))));
+        std::move(point), TcomRef<TeventSink>::share(new TeventSink(*events, std::move(handler))));
     result = advised->advise();
     if (FAILED(result)) {
         throw EwordCallRefused(member, "Word refused the add-in's event sink (HRESULT " +

@@ -47,7 +47,8 @@ using TeventHandler = std::function<void(DISPID event, const DISPPARAMS& argumen
 // until the subscription is dropped, which unadvises it. Raises
 // EwordCallRefused for member when source has none of them or refuses the
 // sink. Nothing that handler throws leaves the sink: the event's call is
-// answered with DISP_E_EXCEPTION and the message.
+// answered as failedInvoke answers (DISP_E_EXCEPTION with the message when
+// the caller gives an EXCEPINFO).
 TWordSubscription adviseSink(IDispatch& source, std::span<const IID> interfaces, const char* member,
                              TeventHandler handler);
 

@@ -25,6 +25,57 @@ using dispatch::Tvariant;
 
 namespace {
 
+// The stand-in's own IUnknown, apart from the add-in's: reference counted,
+// starting with one reference for its creator, and answering IUnknown and
+// the interfaces that answers() names.
+template <typename Tinterface> class Tunknown : public Tinterface {
+public:
+    Tunknown() = default;
+    Tunknown(const Tunknown&) = delete;
+    Tunknown& operator=(const Tunknown&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        if (IsEqualIID(id, IID_IUnknown) || answers(id)) {
+            *object = static_cast<Tinterface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    virtual ~Tunknown() = default;
+    virtual bool answers(REFIID id) const = 0;
+
+private:
+    std::atomic<ULONG> references{1};
+};
+
+// IDispatch without a type library: callers bind its members by name.
+class TuntypedDispatch : public Tunknown<IDispatch> {
+public:
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        if (count == nullptr) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info != nullptr) *info = nullptr;
+        return DISP_E_BADINDEX;
+    }
+
+protected:
+    bool answers(REFIID id) const override { return IsEqualIID(id, IID_IDispatch); }
+};
+
 std::atomic<int> liveObjects{0};
 std::atomic<int> advisedSinkCount{0};
 
@@ -198,7 +249,7 @@ struct TpointItem {
 // A list taken when the enumerator was asked for, handed out one by one;
 // each item handed out counts a reference of its own.
 template <typename Tenum, typename Titem, typename Tout>
-class Tenumerator final : public dispatch::Tunknown<Tenum> {
+class Tenumerator final : public Tunknown<Tenum> {
 public:
     using Titems = std::shared_ptr<const std::vector<Titem>>;
     Tenumerator(const IID& id, Titems items, std::size_t at = 0)
@@ -243,7 +294,7 @@ using TpointEnumerator = Tenumerator<IEnumConnectionPoints, TpointItem, IConnect
 
 // An object of this server: IUnknown and IDispatch over a table of members,
 // and a connection point for each event interface it has (most have none).
-class Tservant : public dispatch::TuntypedDispatch, public IConnectionPointContainer {
+class Tservant : public TuntypedDispatch, public IConnectionPointContainer {
 public:
     Tservant() { ++liveObjects; }
     ~Tservant() override { --liveObjects; }
@@ -408,7 +459,7 @@ private:
 };
 
 // The connection point of one event interface of a servant.
-class TconnectionPoint final : public dispatch::Tunknown<IConnectionPoint> {
+class TconnectionPoint final : public Tunknown<IConnectionPoint> {
 public:
     TconnectionPoint(Tservant& container, const IID& events)
         : container(TcomRef<Tservant>::share(&container)), events(events) {

@@ -29,13 +29,13 @@ using dispatch::TcomRef;
 using dispatch::TexceptionInfo;
 using dispatch::Tvariant;
 
-class TcomObject : public TautomationObject {
+class TdispatchObject : public TautomationObject {
 public:
     // Takes over the reference of dispatch.
-    TcomObject(std::shared_ptr<Tapartment> apartment, IDispatch* dispatch)
+    TdispatchObject(std::shared_ptr<Tapartment> apartment, IDispatch* dispatch)
         : apartment(std::move(apartment)), dispatch(TcomRef<IDispatch>::adopt(dispatch)) {}
-    TcomObject(const TcomObject&) = delete;
-    TcomObject& operator=(const TcomObject&) = delete;
+    TdispatchObject(const TdispatchObject&) = delete;
+    TdispatchObject& operator=(const TdispatchObject&) = delete;
 
     TautomationValue callMethod(const std::u16string& name,
                                 const std::vector<TautomationValue>& arguments) override {
@@ -67,7 +67,7 @@ private:
                                             static_cast<UINT>(text->size()));
             if (out.bstrVal == nullptr) refuse(name, "out of memory for a string argument");
         } else if (const auto* object = std::get_if<std::shared_ptr<TautomationObject>>(&value)) {
-            const auto* com = dynamic_cast<const TcomObject*>(object->get());
+            const auto* com = dynamic_cast<const TdispatchObject*>(object->get());
             if (com == nullptr) refuse(name, "an object argument that is not a COM object");
             out.vt = VT_DISPATCH;
             out.pdispVal = com->dispatch.get();
@@ -92,7 +92,7 @@ private:
                 refuse(name, "it returned an object without IDispatch");
             }
             return std::shared_ptr<TautomationObject>(
-                std::make_shared<TcomObject>(apartment, object));
+                std::make_shared<TdispatchObject>(apartment, object));
         }
         default:
             if (FAILED(VariantChangeType(&value, &value, 0, VT_I4))) {
@@ -208,7 +208,7 @@ private:
                                                                     "\" offers no automation (" +
                                                                     hresultText(result) + ")");
         }
-        return std::make_shared<TcomObject>(apartment, dispatch);
+        return std::make_shared<TdispatchObject>(apartment, dispatch);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/com/comU.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -43,6 +44,16 @@ TEST(Hresult, OfTheExceptionBeingHandled) {
     EXPECT_EQ(caught(EbadArgument{E_INVALIDARG, 2}), E_INVALIDARG);
     EXPECT_EQ(caught(std::runtime_error("any")), E_FAIL);
     EXPECT_EQ(caught(42), E_FAIL);
+
+    const auto message = [](auto thrown) {
+        try {
+            throw thrown;
+        } catch (...) {
+            return caughtMessage();
+        }
+    };
+    EXPECT_EQ(message(std::runtime_error("no word list")), "no word list");
+    EXPECT_EQ(message(42), "an exception of an unknown kind");
 }
 
 TEST(Guid, RefusesOtherTexts) {
@@ -67,15 +78,10 @@ TEST(Guid, RefusesOtherTexts) {
 struct ITestThing : IUnknown {};
 constexpr IID IID_ITestThing{0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0, 0, 0, 0, 0, 1}};
 
-class TtestThing final : public ITestThing, public TcomObject {
+class TtestThing final : public TcomObject<ITestThing> {
 public:
-    explicit TtestThing(bool& freed) : freed(freed) {}
+    TtestThing(bool& freed, TcomLifetime lifetime) : TcomObject(lifetime), freed(freed) {}
     ~TtestThing() override { freed = true; }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        return queryInterface(riid, object);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return addReference(); }
-    ULONG STDMETHODCALLTYPE Release() override { return releaseReference(); }
 
 private:
     void* findInterface(REFIID riid) override {
@@ -89,7 +95,7 @@ TEST(ComObject, LastReleaseFreesItAndTheServerCountsIt) {
     auto& server = TcomServer::instance();
     const long before = server.objectCount();
     bool freed = false;
-    auto* thing = new TtestThing(freed);
+    auto* thing = new TtestThing(freed, TcomLifetime::liveObject);
     EXPECT_EQ(server.objectCount(), before + 1);
     EXPECT_FALSE(server.canUnload());
 
@@ -105,6 +111,24 @@ TEST(ComObject, LastReleaseFreesItAndTheServerCountsIt) {
     EXPECT_EQ(thing->Release(), 1u);
     EXPECT_FALSE(freed);
     EXPECT_EQ(thing->Release(), 0u);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(server.objectCount(), before);
+}
+
+// A class factory's kind: its references neither keep the library loaded
+// nor free it; its maker does.
+TEST(ComObject, OwnedByItsMakerNeitherCountsNorFreesItself) {
+    auto& server = TcomServer::instance();
+    const long before = server.objectCount();
+    bool freed = false;
+    {
+        const auto thing = std::make_unique<TtestThing>(freed, TcomLifetime::ownedByMaker);
+        EXPECT_EQ(server.objectCount(), before);
+        void* asked = nullptr;
+        ASSERT_EQ(thing->QueryInterface(IID_ITestThing, &asked), S_OK);
+        EXPECT_EQ(thing->Release(), 0u);
+        EXPECT_FALSE(freed);
+    }
     EXPECT_TRUE(freed);
     EXPECT_EQ(server.objectCount(), before);
 }

@@ -1,6 +1,8 @@
 #include "platform/com/windows/dispatchU.h"
 
 #include "platform/com/comU.h"
+#include "platform/text/textU.h"
+#include "platform/text/windows/wideTextU.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +104,55 @@ TcomRef<IDispatch> pictureOf(int width, int height, const std::vector<std::uint3
         throw std::runtime_error("no picture could be made (HRESULT " + hresultText(made) + ")");
     }
     return TcomRef<IDispatch>::adopt(picture);
+}
+
+void setErrorInfo(REFIID interfaceId, std::u16string_view source,
+                  std::string_view message) noexcept {
+    try {
+        const std::u16string ownSource(source);
+        const std::u16string description = decodeUtf8Replacing(message);
+        ICreateErrorInfo* made = nullptr;
+        if (FAILED(CreateErrorInfo(&made))) return;
+        const auto created = TcomRef<ICreateErrorInfo>::adopt(made);
+        created->SetGUID(interfaceId);
+        created->SetSource(const_cast<wchar_t*>(wideChars(ownSource)));
+        created->SetDescription(const_cast<wchar_t*>(wideChars(description)));
+        TcomRef<IErrorInfo> info;
+        if (SUCCEEDED(
+                created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(info.place())))) {
+            SetErrorInfo(0, info.get());
+        }
+    } catch (...) {
+        // Out of memory for the text: the HRESULT alone tells the failure.
+    }
+}
+
+HRESULT failedInvoke(EXCEPINFO* exception, UINT* argumentError, std::u16string_view source,
+                     const IID* errorInfoFor) noexcept {
+    try {
+        throw;
+    } catch (const EbadArgument& bad) {
+        if (argumentError != nullptr) *argumentError = bad.position;
+        return bad.code;
+    } catch (...) {
+    }
+    const HRESULT code = hresultFromCaughtException();
+    std::string message;
+    try {
+        message = caughtMessage();
+    } catch (...) {
+    }
+    if (errorInfoFor != nullptr) setErrorInfo(*errorInfoFor, source, message);
+    if (exception == nullptr) return code;
+    *exception = EXCEPINFO{};
+    exception->scode = code;
+    try {
+        if (!source.empty()) exception->bstrSource = Tbstr(source).release();
+        exception->bstrDescription = Tbstr(decodeUtf8Replacing(message)).release();
+    } catch (...) {
+        // The code tells the failure without its text.
+    }
+    return DISP_E_EXCEPTION;
 }
 
 bool isMissing(const VARIANT& value) noexcept {

@@ -3,7 +3,8 @@
 // references that free themselves, and HRESULTs written out for messages.
 // Windows only.
 
-#include <atomic>
+#include "platform/com/comU.h"
+
 #include <cstdint>
 #include <oaidl.h>
 #include <oleauto.h>
@@ -82,43 +83,9 @@ private:
     Tinterface* object = nullptr;
 };
 
-// IUnknown for an object of ours seen through Tinterface: reference counted,
-// starting with one reference for its creator, and answering IUnknown and the
-// interfaces that answers() names.
-template <typename Tinterface> class Tunknown : public Tinterface {
-public:
-    Tunknown() = default;
-    Tunknown(const Tunknown&) = delete;
-    Tunknown& operator=(const Tunknown&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (IsEqualIID(id, IID_IUnknown) || answers(id)) {
-            *object = static_cast<Tinterface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references;
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    virtual ~Tunknown() = default;
-    virtual bool answers(REFIID id) const = 0;
-
-private:
-    std::atomic<ULONG> references{1};
-};
-
 // IDispatch of an object of ours without a type library: callers bind its
 // members by name.
-class TuntypedDispatch : public Tunknown<IDispatch> {
+class TuntypedDispatch : public TcomObject<IDispatch> {
 public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         if (count == nullptr) return E_POINTER;
@@ -131,7 +98,11 @@ public:
     }
 
 protected:
-    bool answers(REFIID id) const override { return IsEqualIID(id, IID_IDispatch); }
+    void* findInterface(REFIID id) override {
+        return IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch)
+                   ? static_cast<IDispatch*>(this)
+                   : nullptr;
+    }
 };
 
 // A VARIANT that clears itself.
@@ -188,6 +159,23 @@ TcomRef<IDispatch> pictureOf(int width, int height, const std::vector<std::uint3
 
 // True for the marker of an optional argument left out.
 bool isMissing(const VARIANT& value) noexcept;
+
+// Puts an error object for interfaceId with source and message (UTF-8)
+// into the thread's error information, for a method of an interface that
+// ISupportErrorInfo names; nothing when none can be made.
+void setErrorInfo(REFIID interfaceId, std::u16string_view source,
+                  std::string_view message) noexcept;
+
+// The end of an IDispatch::Invoke of ours:
+// catch (...) { return failedInvoke(exception, argumentError, source); }.
+// A refused argument (EbadArgument) gives its code, with its position in
+// argumentError. Anything else gives hresultFromCaughtException's code:
+// with an EXCEPINFO, DISP_E_EXCEPTION and the code, source (when not empty)
+// and the exception's message in it; without one, the code itself. With
+// errorInfoFor, the message goes into the thread's error information for
+// that interface as well. Only inside a handler.
+HRESULT failedInvoke(EXCEPINFO* exception, UINT* argumentError, std::u16string_view source,
+                     const IID* errorInfoFor = nullptr) noexcept;
 
 // EXCEPINFO whose strings are freed with it.
 struct TexceptionInfo {

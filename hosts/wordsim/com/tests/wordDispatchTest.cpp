@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <new>
 #include <objbase.h>
 #include <olectl.h>
 #include <stdexcept>
@@ -354,8 +355,8 @@ TEST_F(TwordDispatchTest, TheServersConnectionPoints) {
     const auto point = pointOf(application, dispatch::applicationEvents4Id);
     const auto olderPoint = pointOf(application, dispatch::applicationEvents2Id);
     EXPECT_TRUE(connectionsOf(*point.get()).empty());
-    auto subscription = word->subscribeWindowSelectionChange(
-        [](const auto&) { throw std::runtime_error("handler failed"); });
+    std::function<void()> fail;
+    auto subscription = word->subscribeWindowSelectionChange([&](const auto&) { fail(); });
     const auto connections = connectionsOf(*point.get());
     ASSERT_EQ(connections.size(), 1u);
     EXPECT_TRUE(connectionsOf(*olderPoint.get()).empty());
@@ -363,18 +364,38 @@ TEST_F(TwordDispatchTest, TheServersConnectionPoints) {
     const auto events = queried<IDispatch>(*sink.get(), dispatch::applicationEvents4Id);
     ASSERT_TRUE(events) << "the sink answers the event interface";
 
-    // The handler's failure comes back as DISP_E_EXCEPTION with its message;
-    // an event that the sink does not handle is answered with S_OK.
+    // The handler's failure comes back as DISP_E_EXCEPTION with its HRESULT
+    // and message in EXCEPINFO, or as the HRESULT itself without one; an
+    // event that the sink does not handle is answered with S_OK.
     VARIANT argument;
     VariantInit(&argument);
     argument.vt = VT_DISPATCH;
     argument.pdispVal = &selectionObject;
     DISPPARAMS parameters{&argument, nullptr, 1, 0};
-    dispatch::TexceptionInfo exception;
-    EXPECT_EQ(events->Invoke(dispatch::windowSelectionChangeId, IID_NULL, LOCALE_USER_DEFAULT,
-                             DISPATCH_METHOD, &parameters, nullptr, &exception.info, nullptr),
-              DISP_E_EXCEPTION);
-    EXPECT_EQ(dispatch::textOf(exception.info.bstrDescription), u"handler failed");
+    struct Tcase {
+        const char* name;
+        std::function<void()> fail;
+        HRESULT code;
+        std::u16string message;
+    };
+    const Tcase cases[] = {
+        {"an error", [] { throw std::runtime_error("handler failed"); }, E_FAIL, u"handler failed"},
+        {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY, u"std::bad_alloc"},
+        {"not a std::exception", [] { throw 42; }, E_FAIL, u"an exception of an unknown kind"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fail = c.fail;
+        dispatch::TexceptionInfo exception;
+        EXPECT_EQ(events->Invoke(dispatch::windowSelectionChangeId, IID_NULL, LOCALE_USER_DEFAULT,
+                                 DISPATCH_METHOD, &parameters, nullptr, &exception.info, nullptr),
+                  DISP_E_EXCEPTION);
+        EXPECT_EQ(exception.info.scode, c.code);
+        EXPECT_EQ(dispatch::textOf(exception.info.bstrDescription), c.message);
+        EXPECT_EQ(events->Invoke(dispatch::windowSelectionChangeId, IID_NULL, LOCALE_USER_DEFAULT,
+                                 DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr),
+                  c.code);
+    }
     EXPECT_EQ(events->Invoke(99, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
                              nullptr, nullptr, nullptr),
               S_OK);
