@@ -339,7 +339,7 @@ namespace {
 // paragraph marks around them.
 TEST(TsimStoryUnits, AgreeWithTheTextAfterEveryEdit) {
     const std::u16string pieces[] = {u"a",   u"bc", u" ",  u"  ", u"'", u"'d",
-                                     u",",   u"?!", u"\r", u"\t", u"",  u"\u0633\u0644",
+                                     u",",   u"?!", u"\r", u"\t", u"",  u"سل",
                                      u"2013"};
     std::mt19937 random(7);
     TsimStory story(u"salam donya, it's 2013.\rman  ketab\r", {u"Calibri", 11, false});
