@@ -703,10 +703,8 @@ void TTolvirakForWord::checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout(
 
 namespace {
 
-// در حال تبدیل...
 constexpr std::u16string_view conversionInProgressText =
     u"در حال تبدیل...";
-// تبدیل کامل شد.
 constexpr std::u16string_view conversionCompleteText =
     u"تبدیل کامل شد.";
 constexpr std::u16string_view messageBoxTitle = u"Tolvirak";

@@ -111,10 +111,10 @@ inline constexpr std::u16string_view temporaryHtmlFileName = u"tolvirak_temp.htm
 // Captions of the automatic-conversion switch.
 inline constexpr std::u16string_view stopAutomaticConversionCaption =
     u"پایان تبدیل "
-    u"خودکار"; // پایان تبدیل خودکار
+    u"خودکار";
 inline constexpr std::u16string_view startAutomaticConversionCaption =
     u"آغاز تبدیل "
-    u"خودکار"; // آغاز تبدیل خودکار
+    u"خودکار";
 
 // What the controller asks of the system. Each service must outlive the
 // controller; the composition root (the library's entry, a test) makes them.

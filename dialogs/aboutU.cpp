@@ -38,7 +38,7 @@ TproductLinks defaultProductLinks() {
 std::u16string aboutVersionLine(double version, std::u16string_view separator) {
     char digits[64];
     std::snprintf(digits, sizeof digits, "%.1f", version);
-    std::u16string text = u"نگارش: "; // نگارش:
+    std::u16string text = u"نگارش: ";
     for (const char* c = digits; *c; ++c) {
         if (*c == '.') {
             text += separator;
@@ -87,7 +87,7 @@ TaboutForm::TaboutForm(TComponent* owner, TformToolkit& toolkit, TshellOpener& s
     versionLabel = label("versionLabel", 392, 185, 60, u"نگارش: XXXX");
 
     Button1 = placeControl(new TButton(this), "Button1", this, 274, 180, 75, 25);
-    Button1->setCaption(u"بازگشت"); // بازگشت
+    Button1->setCaption(u"بازگشت");
     Button1->setBiDiMode(TBiDiMode::bdLeftToRight);
     Button1->setTabOrder(0);
     Button1->setDefault(true);

@@ -8,13 +8,13 @@
 namespace tolvirak {
 
 const std::array<std::u16string_view, 7> similarLetterGroups = {
-    u"ثسصش",       // ث س ص ش
-    u"تط",                   // ت ط
-    u"هح",                   // ه ح
-    u"زذضظژ", // ز ذ ض ظ ژ
-    u"غقگ",             // غ ق گ
-    u"جژ",                   // ج ژ
-    u"أئ",                   // أ ئ
+    u"ثسصش",
+    u"تط",
+    u"هح",
+    u"زذضظژ",
+    u"غقگ",
+    u"جژ",
+    u"أئ",
 };
 
 const std::array<std::pair<std::u16string_view, std::u16string_view>, 8> selectLetterNames = {{

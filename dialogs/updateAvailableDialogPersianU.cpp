@@ -19,7 +19,7 @@ TupdateAvailableDialogForm::TupdateAvailableDialogForm(TComponent* owner, TformT
                                                        TshellOpener& shell)
     : TForm(owner, toolkit), linkOpener(shell, u"") {
     setName("updateAvailableDialogForm");
-    setCaption(u"نگارش جدید "); // نگارش جدید
+    setCaption(u"نگارش جدید ");
     setBiDiMode(TBiDiMode::bdRightToLeft);
     setBorderStyle(TFormBorderStyle::bsDialog);
     setBorderIcons({.biSystemMenu = true, .biMinimize = false, .biMaximize = false});
@@ -54,7 +54,7 @@ TupdateAvailableDialogForm::TupdateAvailableDialogForm(TComponent* owner, TformT
     infoButton->setTabOrder(1);
     infoButton->OnClick = [this](TObject* sender) { infoButtonClick(sender); };
     Button3 = placeControl(new TButton(this), "Button3", this, 24, 132, 75, 25);
-    Button3->setCaption(u"بازگشت"); // بازگشت
+    Button3->setCaption(u"بازگشت");
     Button3->setBiDiMode(TBiDiMode::bdRightToLeft);
     Button3->setTabOrder(2);
     Button3->setModalResult(mrClose);

@@ -9,9 +9,7 @@
 namespace tolvirak {
 namespace {
 
-// "در صورتی که این متن را بدون مشکل (با حروف فارسی به درستی چسبیده شده)
-// مشاهده میکنید، لطفا روی دکمهٔ Yes در پایین کلیک کنید.", with a zero-width
-// non-joiner after صورتی, فارسی, درستی and می.
+// Label4's sample: the user presses Yes when its letters show joined.
 constexpr std::u16string_view sampleSentence =
     u"در صورتی\u200C که این "
     u"متن را بدون مشکل "

@@ -15,10 +15,10 @@ namespace {
 using testing::TtemporaryFolder;
 using testing::TtestEngine;
 
-const std::u16string salam = u"سلام";    // سلام
-const std::u16string salamSad = u"صلام"; // صلام
-const std::u16string saalem = u"سالم";   // سالم
-const std::u16string donya = u"دنیا";    // دنیا
+const std::u16string salam = u"سلام";
+const std::u16string salamSad = u"صلام";
+const std::u16string saalem = u"سالم";
+const std::u16string donya = u"دنیا";
 
 // The add-in module with the correction controls as the ribbon starts with
 // them, the stand-in Word connected, and a manual clock.
@@ -366,7 +366,7 @@ TEST_F(CorrectionController, EmptyOrBlankLatinTextChangesNothing) {
 // show (the selection has not rested yet, or the command bar's list was left
 // from an earlier word) only updates the controls.
 TEST_F(CorrectionController, ChangeForAWordTheControlsDoNotShowOnlyUpdatesThem) {
-    const std::u16string ketab = u"کتاب"; // کتاب
+    const std::u16string ketab = u"کتاب";
     const std::u16string document = salam + u" " + ketab + u"\rhello";
     barList->OnChange = [this](TObject*) {
         correction->onAlternativeWordsDropDownChange(barList->Text());

@@ -9,8 +9,8 @@ namespace {
 
 using testing::ControllerFixture;
 
-const std::u16string salam = u"سلام"; // سلام
-const std::u16string donya = u"دنیا"; // دنیا
+const std::u16string salam = u"سلام";
+const std::u16string donya = u"دنیا";
 const std::u16string inProgress =
     u"در حال تبدیل...";
 const std::u16string complete = u"تبدیل کامل "

@@ -11,13 +11,13 @@ using wordsim::TkeyStroke;
 using wordsim::vkReturn;
 using wordsim::vkSpace;
 
-const std::u16string salam = u"سلام"; // سلام
-const std::u16string ketab = u"کتاب"; // کتاب
-const std::u16string o = u"او";                 // او
-const std::u16string raft = u"رفت";        // رفت
-const std::u16string khoob = u"خوب";       // خوب
-const std::u16string donya = u"دنیا"; // دنیا
-const std::u16string chetori = u"چطوری"; // چطوری
+const std::u16string salam = u"سلام";
+const std::u16string ketab = u"کتاب";
+const std::u16string o = u"او";
+const std::u16string raft = u"رفت";
+const std::u16string khoob = u"خوب";
+const std::u16string donya = u"دنیا";
+const std::u16string chetori = u"چطوری";
 
 constexpr TkeyboardLayoutHandle usHandle = 0x04090409;
 constexpr TkeyboardLayoutHandle persianHandle = 0x04290429;

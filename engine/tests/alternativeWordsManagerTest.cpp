@@ -14,10 +14,10 @@ TEST(HashKeyFromFarsiWord, FoldsLetterGroups) {
     };
     const Tcase cases[] = {
         {u"", u""},
-        {u"خانه", u"خن"},       // خانه -> خن
-        {u"ثابت", u"سبت"}, // ثابت -> سبت
-        {u"صبح", u"سبه"}, // صبح -> سبه: the heh made from ح stays
-        {u"عالم", u"لم"}, // عالم -> لم
+        {u"خانه", u"خن"},
+        {u"ثابت", u"سبت"},
+        {u"صبح", u"سبه"}, // the heh made from ح stays
+        {u"عالم", u"لم"},
         {u"ه", u""},                               // ه alone
         {u"هه", u"ه"},                   // only one final heh goes
         {u"طذضظغژ", u"تزززقج"},

@@ -11,8 +11,8 @@ namespace {
 
 using testing::TengineFixture;
 
-const std::u16string salamFarsi = u"سلام"; // سلام
-const std::u16string ketabFarsi = u"کتاب"; // کتاب
+const std::u16string salamFarsi = u"سلام";
+const std::u16string ketabFarsi = u"کتاب";
 const std::filesystem::path folderName = "Tolvirak Common";
 
 class CorrectionFile : public TengineFixture {

@@ -12,9 +12,9 @@ using testing::TengineFixture;
 using testing::TtestFileSystem;
 using Tfailure = testing::TtestFileSystem::Tfailure;
 
-const std::u16string salamFarsi = u"سلام"; // سلام
-const std::u16string ketabFarsi = u"کتاب"; // کتاب
-const std::u16string corrected = u"صلام";  // صلام
+const std::u16string salamFarsi = u"سلام";
+const std::u16string ketabFarsi = u"کتاب";
+const std::u16string corrected = u"صلام";
 
 TEST(ScrambleDictionaryWord, ReordersReversibly) {
     struct Tcase {
@@ -110,9 +110,9 @@ TEST_F(TransliterationManager, ConvertsThroughDictionaryAndRules) {
 // People type an apostrophe for ain or a hamza; at either end of a word it may
 // also be a quotation mark.
 TEST_F(TransliterationManager, ApostropheStandsForAinOrHamza) {
-    const std::u16string jam = u"جمع";                // جمع
-    const std::u16string besat = u"بعثت";        // بعثت
-    const std::u16string masale = u"مسئله"; // مسئله
+    const std::u16string jam = u"جمع";
+    const std::u16string besat = u"بعثت";
+    const std::u16string masale = u"مسئله";
     writeDictionary({{u"salam", salamFarsi},
                      {u"jam", jam},
                      {u"be'sat", besat},

@@ -11,10 +11,10 @@
 namespace tolvirak::testing {
 namespace {
 
-const std::string salam = "سلام";    // سلام
-const std::string salamSad = "صلام"; // صلام
-const std::string donya = "دنیا";    // دنیا
-const std::string ketaab = "کتاب";   // کتاب
+const std::string salam = "سلام";
+const std::string salamSad = "صلام";
+const std::string donya = "دنیا";
+const std::string ketaab = "کتاب";
 
 struct Tresult {
     int status;
