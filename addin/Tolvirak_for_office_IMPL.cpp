@@ -56,12 +56,10 @@ struct TgroupRow {
 
 constexpr TgroupRow groupRows[] = {
     {u"adxRibbonGroup36E7EA4165DC4E3390031D0D453BB693", u"متن"},
-    {u"adxRibbonGroupD124E515253848C2A66AC6003A5B0C19",
-     u"تصحیح کلمه"},
-    {u"adxRibbonGroupB3E19DFCDFCD458AB356786A81556DFA",
-     u"اعداد و "
-     u"نشانه\u200Cهای "
-     u"فارسی"},
+    {u"adxRibbonGroupD124E515253848C2A66AC6003A5B0C19", u"تصحیح کلمه"},
+    {u"adxRibbonGroupB3E19DFCDFCD458AB356786A81556DFA", u"اعداد و "
+                                                        u"نشانه\u200Cهای "
+                                                        u"فارسی"},
     {u"adxRibbonGroup49E293D69A954FF1A4D07E585B2E14C3", u"افزودن"},
     {u"adxRibbonGroupDD9F32C93EB74AF89481FE16E683BC46", u"نامه"},
     {u"adxRibbonGroup10B02E13553A42C288F37A6E42E1D3B7", u"جلوه"},
@@ -100,24 +98,22 @@ const TribbonRow ribbonRows[] = {
                 u"خودکار",
      .size = TadxRibbonControlSize::csLarge,
      .image = 0,
-     .screenTip =
-         u"تبدیل خودکار  متن "
-         u"فارسی نوشته  شده "
-         u"با حروف لاتین به "
-         u"حروف فارسی پس از "
-         u"زدن کلید فاصله ",
+     .screenTip = u"تبدیل خودکار  متن "
+                  u"فارسی نوشته  شده "
+                  u"با حروف لاتین به "
+                  u"حروف فارسی پس از "
+                  u"زدن کلید فاصله ",
      .superTip = u"درهنگام فعال "
                  u"بودن این گزینه "
                  u"کلمات پس از زدن  "
                  u"کلید  فاصله به  "
                  u"فارسی تبدیل "
                  u"می\u200Cشوند.",
-     .description =
-         u"تبدیل خودکار  متن "
-         u"فارسی نوشته  شده "
-         u"با حروف لاتین به "
-         u"حروف فارسی پس از "
-         u"زدن کلید فاصله ",
+     .description = u"تبدیل خودکار  متن "
+                    u"فارسی نوشته  شده "
+                    u"با حروف لاتین به "
+                    u"حروف فارسی پس از "
+                    u"زدن کلید فاصله ",
      .handler = &TAddInModule::tolvirakRibbonTabControls0Controls0Click},
     {.group = 0,
      .kind = TribbonKind::button,
@@ -126,18 +122,16 @@ const TribbonRow ribbonRows[] = {
                 u"فارسی ",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
-     .screenTip =
-         u"تبدیل متن لاتین "
-         u"انتخاب شده به "
-         u"حروف فارسی ",
-     .superTip =
-         u"لطفا ابتدا بخشی "
-         u"از متن نوشته شده "
-         u"با حروف لاتین را "
-         u"انتخاب کرده و سپس "
-         u"روی این دکمه کلیک "
-         u"کنید تا به حروف "
-         u"فارسی تبدیل شود ",
+     .screenTip = u"تبدیل متن لاتین "
+                  u"انتخاب شده به "
+                  u"حروف فارسی ",
+     .superTip = u"لطفا ابتدا بخشی "
+                 u"از متن نوشته شده "
+                 u"با حروف لاتین را "
+                 u"انتخاب کرده و سپس "
+                 u"روی این دکمه کلیک "
+                 u"کنید تا به حروف "
+                 u"فارسی تبدیل شود ",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls0Controls1Click},
     {.group = 0,
@@ -147,17 +141,15 @@ const TribbonRow ribbonRows[] = {
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
      .glyph = TcommandGlyph::rightToLeft,
-     .screenTip =
-         u"خواندن متن "
-         u"پاراگراف از راست "
-         u"به چپ، مناسب برای "
-         u"متن فارسی ",
+     .screenTip = u"خواندن متن "
+                  u"پاراگراف از راست "
+                  u"به چپ، مناسب برای "
+                  u"متن فارسی ",
      .superTip = u"",
-     .description =
-         u"خواندن متن "
-         u"پاراگراف از راست "
-         u"به چپ، مناسب برای "
-         u"متن فارسی .",
+     .description = u"خواندن متن "
+                    u"پاراگراف از راست "
+                    u"به چپ، مناسب برای "
+                    u"متن فارسی .",
      .handler = &TAddInModule::tolvirakRibbonTabControls0Controls2Click},
     {.group = 0,
      .kind = TribbonKind::button,
@@ -187,22 +179,21 @@ const TribbonRow ribbonRows[] = {
      .screenTip = u"نمایش و ویرایش "
                   u"کلمه به صورت "
                   u"لاتین ",
-     .superTip =
-         u"در این بخش کلمه\u0654 "
-         u"انتخاب شده به "
-         u"صورت لاتین به "
-         u"نمایش در می\u200Cاید . "
-         u"با تغییر حروف "
-         u"لاتین و کلیک کردن "
-         u"روی دکمه\u0654 تبدیل "
-         u"در کنار این بخش، "
-         u"کلمه\u0654 فارسی "
-         u"تغییر خواهد کرد . "
-         u"از این قسمت "
-         u"می\u200Cتوانید برای "
-         u"افزودن یا کاستن "
-         u"حروف به کلمات "
-         u"استفاده کنید .",
+     .superTip = u"در این بخش کلمه\u0654 "
+                 u"انتخاب شده به "
+                 u"صورت لاتین به "
+                 u"نمایش در می\u200Cاید . "
+                 u"با تغییر حروف "
+                 u"لاتین و کلیک کردن "
+                 u"روی دکمه\u0654 تبدیل "
+                 u"در کنار این بخش، "
+                 u"کلمه\u0654 فارسی "
+                 u"تغییر خواهد کرد . "
+                 u"از این قسمت "
+                 u"می\u200Cتوانید برای "
+                 u"افزودن یا کاستن "
+                 u"حروف به کلمات "
+                 u"استفاده کنید .",
      .description = u"",
      .handler = nullptr},
     {.group = 1,
@@ -214,15 +205,14 @@ const TribbonRow ribbonRows[] = {
      .enabled = false,
      .showCaption = false,
      .screenTip = u"کلمات جایگزین ",
-     .superTip =
-         u"در این بخش کلمات "
-         u"مشابه با کلمه\u0654 "
-         u"انتخاب شده نشان "
-         u"داده شده می\u200Cشوند "
-         u".انتخاب از بین "
-         u"آنها باعث  "
-         u"جایگزینی کلمه\u0654 "
-         u"منتخب خواهد شد .",
+     .superTip = u"در این بخش کلمات "
+                 u"مشابه با کلمه\u0654 "
+                 u"انتخاب شده نشان "
+                 u"داده شده می\u200Cشوند "
+                 u".انتخاب از بین "
+                 u"آنها باعث  "
+                 u"جایگزینی کلمه\u0654 "
+                 u"منتخب خواهد شد .",
      .description = u"",
      .handler = nullptr},
     {.group = 1,
@@ -231,22 +221,20 @@ const TribbonRow ribbonRows[] = {
      .caption = u" ویرایش حروف                ",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
-     .screenTip =
-         u"ویرایش تک تک حروف "
-         u" کلمه و افزودن "
-         u"حروف و نشانه  ها ",
-     .superTip =
-         u"با کلیک کردن در "
-         u"اینجا پنجره "
-         u"جدیدی باز خواهد "
-         u"شد که درآن "
-         u"می\u200Cتوانید حروف "
-         u"کلمه\u0654 منتخب را به "
-         u"صورت مجزا تغییر "
-         u"دهید. همچنین "
-         u"می\u200Cتوانید  حروف "
-         u"جدید را به  کلمه "
-         u"بیفزایید.",
+     .screenTip = u"ویرایش تک تک حروف "
+                  u" کلمه و افزودن "
+                  u"حروف و نشانه  ها ",
+     .superTip = u"با کلیک کردن در "
+                 u"اینجا پنجره "
+                 u"جدیدی باز خواهد "
+                 u"شد که درآن "
+                 u"می\u200Cتوانید حروف "
+                 u"کلمه\u0654 منتخب را به "
+                 u"صورت مجزا تغییر "
+                 u"دهید. همچنین "
+                 u"می\u200Cتوانید  حروف "
+                 u"جدید را به  کلمه "
+                 u"بیفزایید.",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls1Controls1Click},
     {.group = 1,
@@ -256,13 +244,12 @@ const TribbonRow ribbonRows[] = {
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
      .enabled = false,
-     .screenTip =
-         u"با تغییر حروف "
-         u"لاتین و کلیک کردن "
-         u"روی دکمه\u0654 تبدیل "
-         u"در کنار این بخش، "
-         u"کلمه\u0654 فارسی "
-         u"تغییر خواهد کرد ",
+     .screenTip = u"با تغییر حروف "
+                  u"لاتین و کلیک کردن "
+                  u"روی دکمه\u0654 تبدیل "
+                  u"در کنار این بخش، "
+                  u"کلمه\u0654 فارسی "
+                  u"تغییر خواهد کرد ",
      .superTip = u"",
      .description = u"",
      .handler = nullptr},
@@ -272,8 +259,7 @@ const TribbonRow ribbonRows[] = {
      .caption = u"ورود اعداد  ",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
-     .screenTip =
-         u"ورود اعداد فارسی",
+     .screenTip = u"ورود اعداد فارسی",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls2Controls0Click},
@@ -307,19 +293,17 @@ const TribbonRow ribbonRows[] = {
      .caption = u"فاصله\u0654 مجازی",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
-     .screenTip =
-         u"(Ctrl + Space) افزودن "
-         u"فاصله\u0654 مجازی به "
-         u"متن برای جداسازی "
-         u"بخشهای کلمه",
-     .superTip =
-         u"در مواردی که دو "
-         u"حرف به هم "
-         u"نمی\u200Cچسبند ولی "
-         u"فاصله\u0654 مرئی "
-         u"ندارند استفاده "
-         u"می\u200Cشود. مثلا\u064B در "
-         u"کلمه\u0654 \u00ABخانه\u200Cها\u00BB.",
+     .screenTip = u"(Ctrl + Space) افزودن "
+                  u"فاصله\u0654 مجازی به "
+                  u"متن برای جداسازی "
+                  u"بخشهای کلمه",
+     .superTip = u"در مواردی که دو "
+                 u"حرف به هم "
+                 u"نمی\u200Cچسبند ولی "
+                 u"فاصله\u0654 مرئی "
+                 u"ندارند استفاده "
+                 u"می\u200Cشود. مثلا\u064B در "
+                 u"کلمه\u0654 \u00ABخانه\u200Cها\u00BB.",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls3Controls0Click},
     {.group = 3,
@@ -329,13 +313,12 @@ const TribbonRow ribbonRows[] = {
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
      .rows = 3,
-     .screenTip =
-         u"افزودن برخی از "
-         u"عبارتهای "
-         u"پرکاربرد، که "
-         u"نوشتن آنها با "
-         u"حروف لاتین آسان "
-         u"نیست، به متن",
+     .screenTip = u"افزودن برخی از "
+                  u"عبارتهای "
+                  u"پرکاربرد، که "
+                  u"نوشتن آنها با "
+                  u"حروف لاتین آسان "
+                  u"نیست، به متن",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls3Controls1Change},
@@ -345,10 +328,9 @@ const TribbonRow ribbonRows[] = {
      .caption = u"ارسال نامه",
      .size = TadxRibbonControlSize::csLarge,
      .image = 2,
-     .screenTip =
-         u"Outlook ارسال متن "
-         u"فارسی در بدنه\u0654 "
-         u"ایمیل  به وسیله \u0654 ",
+     .screenTip = u"Outlook ارسال متن "
+                  u"فارسی در بدنه\u0654 "
+                  u"ایمیل  به وسیله \u0654 ",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls3Controls1Click},
@@ -359,10 +341,9 @@ const TribbonRow ribbonRows[] = {
                 u"پیوست",
      .size = TadxRibbonControlSize::csLarge,
      .image = 1,
-     .screenTip =
-         u" Outlook ارسال متن "
-         u"فارسی به صورت "
-         u"پیوست به وسیله\u0654  ",
+     .screenTip = u" Outlook ارسال متن "
+                  u"فارسی به صورت "
+                  u"پیوست به وسیله\u0654  ",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls4Controls1Click},
@@ -384,9 +365,8 @@ const TribbonRow ribbonRows[] = {
      .caption = u"راهنما",
      .size = TadxRibbonControlSize::csLarge,
      .image = 7,
-     .screenTip =
-         u"راهنمای استفاده "
-         u"از برنامه ",
+     .screenTip = u"راهنمای استفاده "
+                  u"از برنامه ",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls4Controls3Click},
@@ -431,10 +411,8 @@ constexpr TitemRow itemRows[] = {
     {u"adxExpressionRibbonGallery", u"adxRibbonItem0C4E6C575CDA40C98C0F9D1607DA3936",
      u"بسم الله الرحمن "
      u"الرحيم"},
-    {u"adxExpressionRibbonGallery", u"adxRibbonItemB960D7A1E73C45EB87D7CB165EA75C9F",
-     u"بسم تعالی"},
-    {u"adxExpressionRibbonGallery", u"adxRibbonItem49189839AFBD4B3A8DD0CEB9A729FF2A",
-     u"انشا الله"},
+    {u"adxExpressionRibbonGallery", u"adxRibbonItemB960D7A1E73C45EB87D7CB165EA75C9F", u"بسم تعالی"},
+    {u"adxExpressionRibbonGallery", u"adxRibbonItem49189839AFBD4B3A8DD0CEB9A729FF2A", u"انشا الله"},
 
 };
 
@@ -457,12 +435,11 @@ const TbarRow barRows[] = {
      .glyph = TcommandGlyph::logo,
      .caption = u"آغاز تبدیل "
                 u"خودکار",
-     .tooltipText =
-         u"تبدیل خودکار  متن "
-         u"فارسی نوشته  شده "
-         u"با حروف لاتین به "
-         u"حروف فارسی پس از "
-         u"زدن کلید فاصله ",
+     .tooltipText = u"تبدیل خودکار  متن "
+                    u"فارسی نوشته  شده "
+                    u"با حروف لاتین به "
+                    u"حروف فارسی پس از "
+                    u"زدن کلید فاصله ",
      .temporary = true,
      .officeTag = u"{13040F47-12A5-4684-90C1-A61D7B7ED53F}",
      .handler = &TAddInModule::adxCommandBar1Controls0Click},
@@ -471,10 +448,9 @@ const TbarRow barRows[] = {
      .glyph = TcommandGlyph::none,
      .caption = u"تبدیل  منتخب به "
                 u"فارسی ",
-     .tooltipText =
-         u"تبدیل متن لاتین "
-         u"انتخاب شده به "
-         u"حروف فارسی ",
+     .tooltipText = u"تبدیل متن لاتین "
+                    u"انتخاب شده به "
+                    u"حروف فارسی ",
      .temporary = true,
      .officeTag = u"{2FEDB08F-FE1C-4482-9229-6EF9C8680282}",
      .handler = &TAddInModule::adxCommandBar1Controls1Click},
@@ -490,10 +466,9 @@ const TbarRow barRows[] = {
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
      .caption = u" ویرایش حروف",
-     .tooltipText =
-         u"ویرایش تک تک حروف "
-         u" کلمه و افزودن "
-         u"حروف و نشانه  ها ",
+     .tooltipText = u"ویرایش تک تک حروف "
+                    u" کلمه و افزودن "
+                    u"حروف و نشانه  ها ",
      .temporary = true,
      .officeTag = u"{DAD673F0-84AE-4C95-878A-2B9900A67377}",
      .handler = &TAddInModule::oldWordCommandBarControls3Click},
@@ -514,11 +489,10 @@ const TbarRow barRows[] = {
      .style = adxMsoButtonIconAndCaption,
      .glyph = TcommandGlyph::rightToLeft,
      .caption = u"خواندن از راست",
-     .tooltipText =
-         u"خواندن متن "
-         u"پاراگراف از راست "
-         u"به چپ، مناسب برای "
-         u"متن فارسی ",
+     .tooltipText = u"خواندن متن "
+                    u"پاراگراف از راست "
+                    u"به چپ، مناسب برای "
+                    u"متن فارسی ",
      .temporary = false,
      .officeTag = u"{384C1EB4-BC73-4249-AF59-35D2E5224866}",
      .handler = &TAddInModule::oldWordCommandBarControls4Click},
@@ -547,10 +521,9 @@ const TbarRow barRows[] = {
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
      .caption = u"ارسال نامه",
-     .tooltipText =
-         u"Outlook ارسال متن "
-         u"فارسی در بدنه\u0654 "
-         u"ایمیل  به وسیله \u0654 ",
+     .tooltipText = u"Outlook ارسال متن "
+                    u"فارسی در بدنه\u0654 "
+                    u"ایمیل  به وسیله \u0654 ",
      .temporary = false,
      .officeTag = u"{371A0E20-F837-4A81-BE01-57313AA19E5D}",
      .handler = &TAddInModule::oldWordCommandBarControls8Click},
@@ -559,10 +532,9 @@ const TbarRow barRows[] = {
      .glyph = TcommandGlyph::none,
      .caption = u"ارسال به صورت "
                 u"پیوست",
-     .tooltipText =
-         u" Outlook ارسال متن "
-         u"فارسی به صورت "
-         u"پیوست به وسیله\u0654  ",
+     .tooltipText = u" Outlook ارسال متن "
+                    u"فارسی به صورت "
+                    u"پیوست به وسیله\u0654  ",
      .temporary = false,
      .officeTag = u"{76B6C430-2B71-48DD-B71A-95B156B74D10}",
      .handler = &TAddInModule::oldWordCommandBarControls9Click},
@@ -580,9 +552,8 @@ const TbarRow barRows[] = {
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
      .caption = u"راهنما",
-     .tooltipText =
-         u"راهنمای استفاده "
-         u"از برنامه ",
+     .tooltipText = u"راهنمای استفاده "
+                    u"از برنامه ",
      .temporary = false,
      .officeTag = u"{4CE05B57-6031-4090-B3ED-8B7EFBA9EA8F}",
      .handler = &TAddInModule::oldWordCommandBarControls12Click},
@@ -600,8 +571,7 @@ const TbarRow barRows[] = {
 constexpr std::u16string_view barListEntries[] = {u"one", u"two three"};
 
 constexpr std::u16string_view contextMenuName = u"Text";
-constexpr std::u16string_view contextMenuCaption =
-    u"ویرایش حروف...";
+constexpr std::u16string_view contextMenuCaption = u"ویرایش حروف...";
 constexpr std::u16string_view contextMenuTag = u"{600FC1BE-7DC1-45A1-BC85-3483FE52E6DE}";
 
 std::u16string xmlEscaped(std::u16string_view text) {

@@ -603,8 +603,7 @@ void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {
     word->setEnd(caret);
     // A one-character word unit of these joins the word before it; a mark
     // at the start of the story has no word before it.
-    constexpr std::u16string_view joiningMarks =
-        u"!\"'(),./:;?[]\u2019\u201C\u201D،؛؟";
+    constexpr std::u16string_view joiningMarks = u"!\"'(),./:;?[]\u2019\u201C\u201D،؛؟";
     int start = word->Start();
     const std::u16string unit = word->Text();
     const bool joined = start > 0 && unit.size() == 1 &&
@@ -703,10 +702,8 @@ void TTolvirakForWord::checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout(
 
 namespace {
 
-constexpr std::u16string_view conversionInProgressText =
-    u"در حال تبدیل...";
-constexpr std::u16string_view conversionCompleteText =
-    u"تبدیل کامل شد.";
+constexpr std::u16string_view conversionInProgressText = u"در حال تبدیل...";
+constexpr std::u16string_view conversionCompleteText = u"تبدیل کامل شد.";
 constexpr std::u16string_view messageBoxTitle = u"Tolvirak";
 constexpr std::u16string_view nastaliqFontMissingMessage =
     u"Tolvirak: IranNastaliq font is required for this feature but it is not installed. Please "

@@ -25,10 +25,9 @@
 namespace tolvirak {
 
 // The 36 code units that make a text hold a Persian letter (U+0647 twice).
-inline constexpr std::u16string_view farsiLetters =
-    u"اآبپتثجچحخدذرزژ"
-    u"سشصضطظعغفقکگلمن"
-    u"وهیهأئ";
+inline constexpr std::u16string_view farsiLetters = u"اآبپتثجچحخدذرزژ"
+                                                    u"سشصضطظعغفقکگلمن"
+                                                    u"وهیهأئ";
 
 class TCorrectionForWord {
 public:
@@ -109,12 +108,10 @@ inline constexpr std::u16string_view productFullName = u"Tolvirak For MS Word";
 inline constexpr std::u16string_view temporaryHtmlFileName = u"tolvirak_temp.html";
 
 // Captions of the automatic-conversion switch.
-inline constexpr std::u16string_view stopAutomaticConversionCaption =
-    u"پایان تبدیل "
-    u"خودکار";
-inline constexpr std::u16string_view startAutomaticConversionCaption =
-    u"آغاز تبدیل "
-    u"خودکار";
+inline constexpr std::u16string_view stopAutomaticConversionCaption = u"پایان تبدیل "
+                                                                      u"خودکار";
+inline constexpr std::u16string_view startAutomaticConversionCaption = u"آغاز تبدیل "
+                                                                       u"خودکار";
 
 // What the controller asks of the system. Each service must outlive the
 // controller; the composition root (the library's entry, a test) makes them.

@@ -8,30 +8,23 @@
 namespace tolvirak {
 
 const std::array<std::u16string_view, 7> similarLetterGroups = {
-    u"ثسصش",
-    u"تط",
-    u"هح",
-    u"زذضظژ",
-    u"غقگ",
-    u"جژ",
-    u"أئ",
+    u"ثسصش", u"تط", u"هح", u"زذضظژ", u"غقگ", u"جژ", u"أئ",
 };
 
 const std::array<std::pair<std::u16string_view, std::u16string_view>, 8> selectLetterNames = {{
     {u"-", u"\u200C"},
     {deleteLetterName, u""},
     {u"تشدید", u"\u0651"}, // shadda
-    {u"همزه", u"\u0654"},       // hamza above
+    {u"همزه", u"\u0654"},  // hamza above
     {u"تنوین", u"\u064B"}, // fathatan
-    {u"کسره", u"\u0650"},       // kasra
-    {u"فتحه", u"\u064E"},       // fatha
-    {u"ضمه", u"\u064F"},             // damma
+    {u"کسره", u"\u0650"},  // kasra
+    {u"فتحه", u"\u064E"},  // fatha
+    {u"ضمه", u"\u064F"},   // damma
 }};
 
-const std::u16string_view insertableLetters =
-    u"-اآبپتثجچحخدذرز"
-    u"ژسشصضطظعغفقکگل"
-    u"منوهیهأئ\u0654\u0651\u064B\u0650\u064E\u064F";
+const std::u16string_view insertableLetters = u"-اآبپتثجچحخدذرز"
+                                              u"ژسشصضطظعغفقکگل"
+                                              u"منوهیهأئ\u0654\u0651\u064B\u0650\u064E\u064F";
 
 namespace {
 

@@ -29,10 +29,9 @@ TupdateAvailableDialogForm::TupdateAvailableDialogForm(TComponent* owner, TformT
     nameAndVersionLabel =
         placeControl(new TLabel(this), "nameAndVersionLabel", this, 201, 20, 209, 13);
     nameAndVersionLabel->setBiDiMode(TBiDiMode::bdRightToLeft);
-    nameAndVersionLabel->setCaption(
-        u"نگارش جدیدی (XXX) از "
-        u"برنامه\u0654 YYY آماده "
-        u"است.");
+    nameAndVersionLabel->setCaption(u"نگارش جدیدی (XXX) از "
+                                    u"برنامه\u0654 YYY آماده "
+                                    u"است.");
     Label4 = placeControl(new TLabel(this), "Label4", this, 233, 39, 177, 13);
     Label4->setBiDiMode(TBiDiMode::bdRightToLeft);
     Label4->setCaption(u"مختصری از "
@@ -48,8 +47,7 @@ TupdateAvailableDialogForm::TupdateAvailableDialogForm(TComponent* owner, TformT
     downloadButton->setTabOrder(0);
     downloadButton->OnClick = [this](TObject* sender) { downloadButtonClick(sender); };
     infoButton = placeControl(new TButton(this), "infoButton", this, 144, 132, 95, 25);
-    infoButton->setCaption(
-        u"اطلاعات بیشتر");
+    infoButton->setCaption(u"اطلاعات بیشتر");
     infoButton->setBiDiMode(TBiDiMode::bdRightToLeft);
     infoButton->setTabOrder(1);
     infoButton->OnClick = [this](TObject* sender) { infoButtonClick(sender); };

@@ -14,13 +14,7 @@ constexpr char16_t heh = u'ه';
 constexpr char16_t ain = u'ع';
 
 constexpr std::u16string_view hashKeyLetterGroups[] = {
-    u"ثص",
-    u"ط",
-    u"ح",
-    u"ذضظ",
-    u"غ",
-    u"ژ",
-    u"أئاوۀعآ",
+    u"ثص", u"ط", u"ح", u"ذضظ", u"غ", u"ژ", u"أئاوۀعآ",
 };
 constexpr std::u16string_view hashKeyLetterReplacements[] = {
     u"س", u"ت", u"ه", u"ز", u"ق", u"ج", u"",

@@ -46,8 +46,7 @@ Tstep ruleStep(std::u16string_view word, std::size_t i) {
         if (first && c1 == u'a') return {u"آ", 2};
         if (c1 == backquote) return {u"ع", 2};
         if (first || last) return {u"ا", 1};
-        if (c1 == u'a' && c2 != backquote && !(c2 == u'e' && c3 != backquote))
-            return {u"ا", 2};
+        if (c1 == u'a' && c2 != backquote && !(c2 == u'e' && c3 != backquote)) return {u"ا", 2};
         if (c1 == u'e') return {u"أ", c2 == u'e' ? 1u : 2u};
         return {u"", 1};
     case u'c':

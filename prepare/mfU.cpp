@@ -10,15 +10,14 @@ namespace tolvirak {
 namespace {
 
 // Label4's sample: the user presses Yes when its letters show joined.
-constexpr std::u16string_view sampleSentence =
-    u"در صورتی\u200C که این "
-    u"متن را بدون مشکل "
-    u"(با حروف فارسی\u200C به "
-    u"درستی\u200C چسبیده "
-    u"شده) مشاهده "
-    u"می\u200Cکنید، لطفا روی "
-    u"دکمه\u0654 Yes در پایین "
-    u"کلیک کنید.";
+constexpr std::u16string_view sampleSentence = u"در صورتی\u200C که این "
+                                               u"متن را بدون مشکل "
+                                               u"(با حروف فارسی\u200C به "
+                                               u"درستی\u200C چسبیده "
+                                               u"شده) مشاهده "
+                                               u"می\u200Cکنید، لطفا روی "
+                                               u"دکمه\u0654 Yes در پایین "
+                                               u"کلیک کنید.";
 
 std::u16string decimalName(int number) {
     std::u16string name;

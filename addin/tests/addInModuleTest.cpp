@@ -59,8 +59,7 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"کنید تا به حروف "
      u"فارسی تبدیل شود ",
      u"", &TAddInModule::tolvirakRibbonTabControls0Controls1Click},
-    {"0.2", u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12",
-     u"خواندن از راست",
+    {"0.2", u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12", u"خواندن از راست",
      u"خواندن متن "
      u"پاراگراف از راست "
      u"به چپ، مناسب برای "
@@ -71,8 +70,7 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"به چپ، مناسب برای "
      u"متن فارسی .",
      &TAddInModule::tolvirakRibbonTabControls0Controls2Click},
-    {"0.3", u"adxRibbonButton728477D5D91840E294EA0F6254CF6D92",
-     u"خواندن از چپ",
+    {"0.3", u"adxRibbonButton728477D5D91840E294EA0F6254CF6D92", u"خواندن از چپ",
      u"خواندن متن "
      u"پاراگراف از چپ به "
      u"راست، مناسب برای "
@@ -80,8 +78,7 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"دیگر زبانهای "
      u"لاتین ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls0Controls3Click},
-    {"1.0", u"editLatinAdxRibbonEdit",
-     u"ویرایش لاتین",
+    {"1.0", u"editLatinAdxRibbonEdit", u"ویرایش لاتین",
      u"نمایش و ویرایش "
      u"کلمه به صورت "
      u"لاتین ",
@@ -102,9 +99,7 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"حروف به کلمات "
      u"استفاده کنید .",
      u"", nullptr},
-    {"1.1", u"alternativeWordsAdxRibbonDropDown",
-     u"کلمات جایگزین:",
-     u"کلمات جایگزین ",
+    {"1.1", u"alternativeWordsAdxRibbonDropDown", u"کلمات جایگزین:", u"کلمات جایگزین ",
      u"در این بخش کلمات "
      u"مشابه با کلمه\u0654 "
      u"انتخاب شده نشان "
@@ -114,8 +109,7 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"جایگزینی کلمه\u0654 "
      u"منتخب خواهد شد .",
      u"", nullptr},
-    {"1.2", u"editLettersAdxRibbonButton",
-     u" ویرایش حروف                ",
+    {"1.2", u"editLettersAdxRibbonButton", u" ویرایش حروف                ",
      u"ویرایش تک تک حروف  "
      u"کلمه و افزودن "
      u"حروف و نشانه  ها ",
@@ -139,23 +133,18 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"کلمه\u0654 فارسی "
      u"تغییر خواهد کرد ",
      u"", u"", nullptr},
-    {"2.0", u"typeInFarsiNumbersCheckbox",
-     u"ورود اعداد  ",
-     u"ورود اعداد فارسی", u"",
-     u"", &TAddInModule::tolvirakRibbonTabControls2Controls0Click},
-    {"2.1", u"typeInFarsiSignsCheckbox",
-     u"ورود نشانه\u200Cها",
+    {"2.0", u"typeInFarsiNumbersCheckbox", u"ورود اعداد  ", u"ورود اعداد فارسی", u"", u"",
+     &TAddInModule::tolvirakRibbonTabControls2Controls0Click},
+    {"2.1", u"typeInFarsiSignsCheckbox", u"ورود نشانه\u200Cها",
      u"ورود نشانه\u200Cهای "
      u"فارسی",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls2Controls1Click},
-    {"2.2", u"adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67",
-     u"    تبدیل اعداد        ",
+    {"2.2", u"adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67", u"    تبدیل اعداد        ",
      u"تبدیل اعداد در "
      u"متن  منتخب به "
      u"فارسی ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls2Controls2Click},
-    {"3.0", u"adxRibbonButton3003ADE46ACF4AB1A2AC79FB4D8999D3",
-     u"فاصله\u0654 مجازی",
+    {"3.0", u"adxRibbonButton3003ADE46ACF4AB1A2AC79FB4D8999D3", u"فاصله\u0654 مجازی",
      u"(Ctrl + Space) افزودن فاصله\u0654 "
      u"مجازی به متن برای "
      u"جداسازی بخشهای "
@@ -176,8 +165,7 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"حروف لاتین آسان "
      u"نیست، به متن",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls3Controls1Change},
-    {"4.0", u"adxRibbonButton05EB1B62192345D9945751FAAEC4410E",
-     u"ارسال نامه",
+    {"4.0", u"adxRibbonButton05EB1B62192345D9945751FAAEC4410E", u"ارسال نامه",
      u"Outlook ارسال متن فارسی "
      u"در بدنه\u0654 ایمیل  به "
      u"وسیله \u0654 ",
@@ -194,8 +182,7 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"انتخاب شده به "
      u"نستعلیق ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls0Controls4Click},
-    {"6.0", u"adxRibbonButtonED0C20ED786E46FEA293FC7029499DAC",
-     u"راهنما",
+    {"6.0", u"adxRibbonButtonED0C20ED786E46FEA293FC7029499DAC", u"راهنما",
      u"راهنمای استفاده "
      u"از برنامه ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls4Controls3Click},
@@ -206,8 +193,7 @@ const TexpectedRibbonControl expectedRibbon[] = {
      u"برنامه آماده\u0654 "
      u"دریافت است ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls4Controls2Click},
-    {"6.2", u"adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A",
-     u"درباره", u"", u"", u"",
+    {"6.2", u"adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A", u"درباره", u"", u"", u"",
      &TAddInModule::tolvirakRibbonTabControls4Controls0Click},
 };
 
@@ -218,12 +204,10 @@ struct TexpectedGroup {
 
 const TexpectedGroup expectedGroups[] = {
     {u"adxRibbonGroup36E7EA4165DC4E3390031D0D453BB693", u"متن"},
-    {u"adxRibbonGroupD124E515253848C2A66AC6003A5B0C19",
-     u"تصحیح کلمه"},
-    {u"adxRibbonGroupB3E19DFCDFCD458AB356786A81556DFA",
-     u"اعداد و "
-     u"نشانه\u200Cهای "
-     u"فارسی"},
+    {u"adxRibbonGroupD124E515253848C2A66AC6003A5B0C19", u"تصحیح کلمه"},
+    {u"adxRibbonGroupB3E19DFCDFCD458AB356786A81556DFA", u"اعداد و "
+                                                        u"نشانه\u200Cهای "
+                                                        u"فارسی"},
     {u"adxRibbonGroup49E293D69A954FF1A4D07E585B2E14C3", u"افزودن"},
     {u"adxRibbonGroupDD9F32C93EB74AF89481FE16E683BC46", u"نامه"},
     {u"adxRibbonGroup10B02E13553A42C288F37A6E42E1D3B7", u"جلوه"},
@@ -256,8 +240,7 @@ const TexpectedBarControl expectedBar[] = {
      u"حروف فارسی ",
      true, u"{2FEDB08F-FE1C-4482-9229-6EF9C8680282}", adxMsoButtonCaption,
      &TAddInModule::adxCommandBar1Controls1Click},
-    {u"", u"کلمات جایگزین ", true,
-     u"{D0745A8A-3E6F-4CBD-9E6C-2CBAA06BEE69}", adxMsoButtonCaption,
+    {u"", u"کلمات جایگزین ", true, u"{D0745A8A-3E6F-4CBD-9E6C-2CBAA06BEE69}", adxMsoButtonCaption,
      &TAddInModule::oldWordCommandBarControls2Change},
     {u" ویرایش حروف",
      u"ویرایش تک تک حروف  "
@@ -318,13 +301,12 @@ const TexpectedBarControl expectedBar[] = {
      u"از برنامه ",
      false, u"{4CE05B57-6031-4090-B3ED-8B7EFBA9EA8F}", adxMsoButtonCaption,
      &TAddInModule::oldWordCommandBarControls12Click},
-    {u"درباره", u"", false, u"{23598FCA-BFA3-46C7-B86E-822C940D4795}",
-     adxMsoButtonCaption, &TAddInModule::oldWordCommandBarControls13Click},
+    {u"درباره", u"", false, u"{23598FCA-BFA3-46C7-B86E-822C940D4795}", adxMsoButtonCaption,
+     &TAddInModule::oldWordCommandBarControls13Click},
 };
 
 constexpr std::u16string_view barName = u"تلویرک";
-constexpr std::u16string_view menuCaption =
-    u"ویرایش حروف...";
+constexpr std::u16string_view menuCaption = u"ویرایش حروف...";
 constexpr std::u16string_view menuTag = u"{600FC1BE-7DC1-45A1-BC85-3483FE52E6DE}";
 constexpr std::u16string_view salamInPersian = u"سلام";
 constexpr std::u16string_view errorBoxStart =
@@ -509,13 +491,10 @@ TEST_F(AddInModule, StateAtStart) {
     EXPECT_EQ(gallery.Rows(), 3);
     EXPECT_EQ(gallery.Items().all(),
               (std::vector<TadxRibbonItem>{
-                  {u"adxRibbonItem0C4E6C575CDA40C98C0F9D1607DA3936",
-                   u"بسم الله "
-                   u"الرحمن الرحيم"},
-                  {u"adxRibbonItemB960D7A1E73C45EB87D7CB165EA75C9F",
-                   u"بسم تعالی"},
-                  {u"adxRibbonItem49189839AFBD4B3A8DD0CEB9A729FF2A",
-                   u"انشا الله"}}));
+                  {u"adxRibbonItem0C4E6C575CDA40C98C0F9D1607DA3936", u"بسم الله "
+                                                                     u"الرحمن الرحيم"},
+                  {u"adxRibbonItemB960D7A1E73C45EB87D7CB165EA75C9F", u"بسم تعالی"},
+                  {u"adxRibbonItem49189839AFBD4B3A8DD0CEB9A729FF2A", u"انشا الله"}}));
 
     // Pictures: the list's eight, and the own glyphs of the direction buttons.
     const auto& images = *module().ImageList;

@@ -30,8 +30,7 @@ void addControllerControls(TadxCOMAddInModule& module, TadxCommandBar*& commandB
     };
     module.addRibbonControl<TadxRibbonButton>(u"newVersionAvailableButton").setVisible(false);
     auto& gallery = module.addRibbonControl<TadxRibbonGallery>(u"adxExpressionRibbonGallery");
-    gallery.Items().Add(u"expression1",
-                        u"ان شاء الله");
+    gallery.Items().Add(u"expression1", u"ان شاء الله");
     gallery.Items().Add(u"expression2", u"صلی الله");
 
     commandBar = new TadxCommandBar(&module);

@@ -11,8 +11,7 @@ using testing::ControllerFixture;
 
 const std::u16string salam = u"سلام";
 const std::u16string donya = u"دنیا";
-const std::u16string inProgress =
-    u"در حال تبدیل...";
+const std::u16string inProgress = u"در حال تبدیل...";
 const std::u16string complete = u"تبدیل کامل "
                                 u"شد.";
 const std::u16string fontMissing =

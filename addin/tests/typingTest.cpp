@@ -213,14 +213,10 @@ TEST_F(Typing, EveryKeyHandledSwitchesFromTheStandardPersianLayoutOnly) {
         std::u16string typed; // with the standard Persian layout active before
     };
     const Tcase cases[] = {
-        {"letter", 0x53, false, false, u"s"},
-        {"Space", vkSpace, false, false, u" "},
-        {"Enter", vkReturn, false, false, u"\r"},
-        {"Ctrl+Space", vkSpace, false, true, u"\u200C"},
-        {"digit", 0x31, false, false, u"۱"},
-        {"comma", 0xBC, false, false, u"،"},
-        {"semicolon", 0xBA, false, false, u"؛"},
-        {"Shift+slash", 0xBF, true, false, u"؟"},
+        {"letter", 0x53, false, false, u"s"},     {"Space", vkSpace, false, false, u" "},
+        {"Enter", vkReturn, false, false, u"\r"}, {"Ctrl+Space", vkSpace, false, true, u"\u200C"},
+        {"digit", 0x31, false, false, u"۱"},      {"comma", 0xBC, false, false, u"،"},
+        {"semicolon", 0xBA, false, false, u"؛"},  {"Shift+slash", 0xBF, true, false, u"؟"},
     };
     startTyping();
     controller->setTypeInFarsiSigns(true, false);

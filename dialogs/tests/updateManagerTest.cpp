@@ -118,8 +118,8 @@ TEST_F(UpdateManager, ReadsTheVersionFile) {
         {"newer", newerReply, 1.2, u"notes", u"http://d.example/", u"http://i.example/", 1},
         {"equal", "1.1\r\n7\r\nn\r\nd\r\ni\r\n", 1.1, u"n", u"d", u"i", 0},
         {"older", "1.0\r\n7\r\nn\r\nd\r\ni", 1.0, u"n", u"d", u"i", 0},
-        {"LF ends", "1.3\n7\n\xD9\x86\xDA\xAF\xD8\xA7\xD8\xB1\xD8\xB4 2\nd\ni\n", 1.3,
-         u"نگارش 2", u"d", u"i", 1},
+        {"LF ends", "1.3\n7\n\xD9\x86\xDA\xAF\xD8\xA7\xD8\xB1\xD8\xB4 2\nd\ni\n", 1.3, u"نگارش 2",
+         u"d", u"i", 1},
         {"CR ends", "1.3\r7\rn\rd\ri", 1.3, u"n", u"d", u"i", 1},
         {"extra lines", "1.2\r\n7\r\nn\r\nd\r\ni\r\n9.9\r\nmore\r\n", 1.2, u"n", u"d", u"i", 1},
         {"four lines", "1.2\r\n7\r\nn\r\nd\r\n", 1.2, u"n", u"d", u"", 0},
@@ -239,12 +239,8 @@ TEST(VersionText, GeneralFormatInTheUsersNotation) {
         std::u16string separator, expected;
     };
     const Tcase cases[] = {
-        {1.1, u".", u"1.1"},
-        {2.0, u".", u"2"},
-        {1.1, u",", u"1,1"},
-        {0.1 + 0.2, u".", u"0.3"},
-        {10.25, u"٫", u"10٫25"},
-        {1234567.0, u".", u"1234567"},
+        {1.1, u".", u"1.1"},       {2.0, u".", u"2"},       {1.1, u",", u"1,1"},
+        {0.1 + 0.2, u".", u"0.3"}, {10.25, u"٫", u"10٫25"}, {1234567.0, u".", u"1234567"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(versionText(c.version, c.separator), c.expected) << c.version;

@@ -18,8 +18,8 @@ TEST(HashKeyFromFarsiWord, FoldsLetterGroups) {
         {u"ثابت", u"سبت"},
         {u"صبح", u"سبه"}, // the heh made from ح stays
         {u"عالم", u"لم"},
-        {u"ه", u""},                               // ه alone
-        {u"هه", u"ه"},                   // only one final heh goes
+        {u"ه", u""},   // ه alone
+        {u"هه", u"ه"}, // only one final heh goes
         {u"طذضظغژ", u"تزززقج"},
         {u"أئوۀآب", u"ب"},
         {u"می\u200Cرم", u"می\u200Cرم"}, // ZWNJ kept
@@ -103,74 +103,30 @@ TEST_F(AlternativeWords, FiltersAgainstLatinForm) {
          sbt,
          u"سابت," + sbt + u", سابت",
          {u"سابت", u"سابت"}},
-        {"an empty candidate is never offered",
-         u"",
-         sbt,
-         u"سابت,",
-         {u"سابت"}},
+        {"an empty candidate is never offered", u"", sbt, u"سابت,", {u"سابت"}},
         {"A: too many vav or alef",
          u"sabt",
          sbt,
          u"سابت سوبت ساباتا "
          u"صبط",
          {u"سابت", u"صبط"}},
-        {"A: three o count two",
-         u"sooobt",
-         sbt,
-         u"سووبت سوووبت",
-         {u"سووبت"}},
+        {"A: three o count two", u"sooobt", sbt, u"سووبت سوووبت", {u"سووبت"}},
         {"B: heh needs h or e", u"sabt", sbt, u"سبته", {}},
-        {"B: Latin ending in e",
-         u"sabte",
-         sbt,
-         u"سبته",
-         {u"سبته"}},
-        {"C: eh needs heh",
-         u"sabteh",
-         u"صبطه",
-         u"سبت سبته",
-         {u"سبته"}},
+        {"B: Latin ending in e", u"sabte", sbt, u"سبته", {u"سبته"}},
+        {"C: eh needs heh", u"sabteh", u"صبطه", u"سبت سبته", {u"سبته"}},
         {"D: madda needs a", u"sabt", sbt, u"آسبت", {}},
-        {"D: Latin beginning with aa",
-         u"aasbt",
-         sbt,
-         u"آسبت",
-         {u"آسبت"}},
+        {"D: Latin beginning with aa", u"aasbt", sbt, u"آسبت", {u"آسبت"}},
         {"E: alef needs a, i, e or o", u"sabt", sbt, u"اسبت", {}},
-        {"E: Latin beginning with e",
-         u"esbt",
-         sbt,
-         u"اسبت",
-         {u"اسبت"}},
+        {"E: Latin beginning with e", u"esbt", sbt, u"اسبت", {u"اسبت"}},
         {"E: a capital meets no condition", u"Asabt", sbt, u"اسبت", {}},
-        {"F: final a needs final alef",
-         u"sabta",
-         sbt,
-         u"سبتا سابت سابتع",
-         {u"سبتا"}},
+        {"F: final a needs final alef", u"sabta", sbt, u"سبتا سابت سابتع", {u"سبتا"}},
         {"G: ain needs a, o or e", u"sabt", sbt, u"عسبت", {}},
-        {"G: Latin beginning with a backquoted a",
-         u"a`sbt",
-         sbt,
-         u"عسبت",
-         {u"عسبت"}},
+        {"G: Latin beginning with a backquoted a", u"a`sbt", sbt, u"عسبت", {u"عسبت"}},
         {"H: vav needs v or w", u"subt", sbt, u"وسبت", {}},
-        {"H: Latin beginning with v",
-         u"vsbt",
-         sbt,
-         u"وسبت",
-         {u"وسبت"}},
+        {"H: Latin beginning with v", u"vsbt", sbt, u"وسبت", {u"وسبت"}},
         {"I: final ain needs a, e or a'", u"sabt", sbt, u"سبتع", {}},
-        {"I: Latin ending in e",
-         u"sabte",
-         sbt,
-         u"سبتع",
-         {u"سبتع"}},
-        {"I: Latin ending in a'",
-         u"sabta'",
-         sbt,
-         u"سابتع",
-         {u"سابتع"}},
+        {"I: Latin ending in e", u"sabte", sbt, u"سبتع", {u"سبتع"}},
+        {"I: Latin ending in a'", u"sabta'", sbt, u"سابتع", {u"سابتع"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,8 +141,7 @@ TEST_F(AlternativeWords, FiltersAgainstLatinForm) {
 }
 
 TEST_F(AlternativeWords, UsesLatinFormOfConversion) {
-    writeHashFile(
-        {u"سلام صلام ثلامه"});
+    writeHashFile({u"سلام صلام ثلامه"});
     auto engine = makeEngine();
     TalternativeWordsManager manager(*engine, library.withSeparator(), fileSystem);
     const auto farsi = engine->farsiFromLatinWord(u"Salaam");

@@ -125,8 +125,8 @@ TEST_F(TransliterationManager, ApostropheStandsForAinOrHamza) {
     };
     const Tcase cases[] = {
         {u"ta'amol", u"تعمل"}, // not in the dictionary: rules, with ain
-        {u"jam'", jam},                            // its ain was already there
-        {u"shey'", u"شیء"},         // and a hamza too
+        {u"jam'", jam},        // its ain was already there
+        {u"shey'", u"شیء"},    // and a hamza too
         {u"be'sat", besat},
         {u"mas'ale", masale},
         {u"'salam", u"'" + salamFarsi},
@@ -162,14 +162,14 @@ TEST_F(TransliterationManager, LeavesAddressesAsTyped) {
         std::u16string farsi;
     };
     const Tcase converted[] = {
-        {u"www", salamFarsi},                                                     // no dot after it
+        {u"www", salamFarsi},             // no dot after it
         {u"salam.www.ir", u"سلم.ووو.یر"}, // www. inside
-        {u"@salam", u"@" + salamFarsi},                                           // no local part
-        {u"salam@", salamFarsi + u"@"},                                           // no domain
-        {u"salam@ma", u"سلم@ما"},   // no dot in the domain
-        {u"salam@.ma", u"سلم@.ما"}, // the dot begins it
-        {u"salam@ma.", u"سلم@ما."}, // a final dot is outside the word
-        {u"a@b@c.d", u"ا@ب@ک.د"},        // two at signs
+        {u"@salam", u"@" + salamFarsi},   // no local part
+        {u"salam@", salamFarsi + u"@"},   // no domain
+        {u"salam@ma", u"سلم@ما"},         // no dot in the domain
+        {u"salam@.ma", u"سلم@.ما"},       // the dot begins it
+        {u"salam@ma.", u"سلم@ما."},       // a final dot is outside the word
+        {u"a@b@c.d", u"ا@ب@ک.د"},         // two at signs
         {u"salam:/ma", u"سلم:/ما"},
     };
     for (const auto& c : converted) {

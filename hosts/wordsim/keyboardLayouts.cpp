@@ -65,15 +65,10 @@ TkeyboardLayout makeUsEnglish() {
 
 TkeyboardLayout makePersian(std::u16string identifier, TkeyboardLayoutHandle handle) {
     std::map<int, Tkey> keys;
-    addRow(keys, digitRow, u"ذ۱۲۳۴۵۶۷۸۹۰-=",
-           u"\u00D7!@#$%^&*)(_+");
-    addRow(keys, topRow,
-           u"ضصثقفغعهخحجچپ",
-           u"\u064B\u064C\u064D ،؛][\\}{| ");
-    addRow(keys, homeRow, u"شسیبلاتنمکگ",
-           u"\u064E\u064F\u0650\u0651ۀآ\u0640\u00AB\u00BB:\"");
-    addRow(keys, bottomRow, u"ظطزرذدئو./",
-           u"ةيژؤإأء<>؟");
+    addRow(keys, digitRow, u"ذ۱۲۳۴۵۶۷۸۹۰-=", u"\u00D7!@#$%^&*)(_+");
+    addRow(keys, topRow, u"ضصثقفغعهخحجچپ", u"\u064B\u064C\u064D ،؛][\\}{| ");
+    addRow(keys, homeRow, u"شسیبلاتنمکگ", u"\u064E\u064F\u0650\u0651ۀآ\u0640\u00AB\u00BB:\"");
+    addRow(keys, bottomRow, u"ظطزرذدئو./", u"ةيژؤإأء<>؟");
     // Shift with the R key types the rial sign as four letters.
     keys[0x52].shifted = u"ريال";
     addNumericKeypad(keys);

@@ -14,9 +14,8 @@ using namespace tolvirak;
 using tolvirak::fuzz::check;
 using tolvirak::fuzz::printable;
 
-constexpr std::u16string_view foldedLetters =
-    u"ثصطحذضظغژ"
-    u"أئاوۀعآ";
+constexpr std::u16string_view foldedLetters = u"ثصطحذضظغژ"
+                                              u"أئاوۀعآ";
 
 void checkAlternatives(const TalternativeWordsManager& manager, const std::u16string& word) {
     const std::u16string key = hashKeyFromFarsiWord(word);

@@ -285,9 +285,8 @@ TmemoryFileSystem::listFiles(const std::filesystem::path& folder) {
 
 std::string smallDictionary() {
     const std::pair<std::u16string, std::u16string> pairs[] = {
-        {u"salam", u"سلام"},   {u"ketaab", u"کتاب"},
-        {u"kalameh", u"کلمه"}, {u"man", u"من"},
-        {u"khaaneh", u"خانه"}, {u"sad", u"صد"},
+        {u"salam", u"سلام"}, {u"ketaab", u"کتاب"},  {u"kalameh", u"کلمه"},
+        {u"man", u"من"},     {u"khaaneh", u"خانه"}, {u"sad", u"صد"},
     };
     TwordList list;
     for (const auto& [latin, farsi] : pairs) {

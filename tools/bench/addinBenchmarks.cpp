@@ -56,18 +56,15 @@ public:
 };
 
 const std::vector<std::pair<std::u16string, std::u16string>> dictionary = {
-    {u"salam", u"سلام"},
-    {u"donya", u"دنیا"},
-    {u"ketab", u"کتاب"},
-    {u"khaneh", u"خانه"},
-    {u"man", u"من"},
+    {u"salam", u"سلام"},  {u"donya", u"دنیا"}, {u"ketab", u"کتاب"},
+    {u"khaneh", u"خانه"}, {u"man", u"من"},
 };
 
 // Words as a document holds them: dictionary words, words left to the
 // rules, a Persian word, a number and a sign.
 const std::u16string documentWords[] = {
-    u"salam", u"donya",  u"ketab", u"من", u"khaneh", u"barAdar", u"2013",
-    u"man",   u"dAnesh", u"?",     u"ruz",          u"shab",
+    u"salam", u"donya", u"ketab",  u"من", u"khaneh", u"barAdar",
+    u"2013",  u"man",   u"dAnesh", u"?",  u"ruz",    u"shab",
 };
 
 // The add-in as Word loads it, with the controls that the controller reaches.

@@ -35,10 +35,9 @@ std::size_t heapInUse() {
 }
 
 const std::u16string latinLetters = u"abcdefghijklmnopqrstuvwxyz";
-const std::u16string persianLetters =
-    u"ابپتثجچحخدذرزژس"
-    u"شصضطظعغفقکگلمنو"
-    u"هی";
+const std::u16string persianLetters = u"ابپتثجچحخدذرزژس"
+                                      u"شصضطظعغفقکگلمنو"
+                                      u"هی";
 
 std::u16string randomWord(std::mt19937& random, const std::u16string& letters, std::size_t minimum,
                           std::size_t maximum) {

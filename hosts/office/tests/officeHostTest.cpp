@@ -72,9 +72,8 @@ TEST_F(OfficeHost, ConnectsAndDescribesItsRibbon) {
                   host->getText(u"ribbonGetLabel", id, Tanswer::asResult));
     }
     EXPECT_GT(controls, 10);
-    EXPECT_EQ(host->getText(u"ribbonGetLabel", convertSelectionButton),
-              u"تبدیل  منتخب به "
-              u"فارسی ");
+    EXPECT_EQ(host->getText(u"ribbonGetLabel", convertSelectionButton), u"تبدیل  منتخب به "
+                                                                        u"فارسی ");
     const auto flag = [&](const std::u16string& callback, const std::u16string& id) {
         const Tvariant value = host->call(callback, id, {}, Tanswer::byReference, true);
         EXPECT_EQ(V_VT(&value.get()), VT_BOOL);

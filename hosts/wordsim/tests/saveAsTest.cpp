@@ -92,8 +92,7 @@ TEST_F(TsaveAsTest, HtmlInEachEncodingOfWord) {
         {wordsim::ThtmlEncoding::utf8WithByteOrderMark, "\xEF\xBB\xBF<", u"utf-8", persian},
         {wordsim::ThtmlEncoding::utf16LittleEndian, std::string("\xFF\xFE<\0", 4), u"unicode",
          persian},
-        {wordsim::ThtmlEncoding::ansiCodePage, "<html>", u"windows-1256",
-         u"&#1740;ي سلام"},
+        {wordsim::ThtmlEncoding::ansiCodePage, "<html>", u"windows-1256", u"&#1740;ي سلام"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);

@@ -49,7 +49,7 @@ TEST(CodePage, MoreCodePagesAlikeOnEveryPlatform) {
     };
     const Tcase cases[] = {
         {28596, "\xD3\xE4\xC7\xE5", u"سلام"}, // ISO-8859-6
-        {20866, "\xC1", u"\u0430"},                               // KOI8-R
+        {20866, "\xC1", u"\u0430"},           // KOI8-R
         {codePageUtf16LittleEndian,
          std::string("\x33\x06"
                      "a\0",

@@ -74,8 +74,7 @@ TEST(LinkGuardTest, RefusesUnicodeBlanksAndBidiControls) {
         SCOPED_TRACE(static_cast<int>(c));
         EXPECT_FALSE(isOpenableLink(u"http://x/" + std::u16string(1, c) + u"gpj.exe", support));
     }
-    EXPECT_TRUE(isOpenableLink(
-        u"https://tolvirak.example/می\u200Cخواهم", support));
+    EXPECT_TRUE(isOpenableLink(u"https://tolvirak.example/می\u200Cخواهم", support));
     EXPECT_TRUE(isOpenableLink(u"https://tolvirak.example/\u2010\u2030", support)) << "no blanks";
 }
 

@@ -35,7 +35,7 @@ TEST(Utf8, DecodesValidAndRejectsInvalid) {
 TEST(Utf8, EncodesPairsAndReplacesLoneSurrogates) {
     EXPECT_EQ(encodeUtf8(u""), "");
     EXPECT_EQ(encodeUtf8(u"سa"), "\xD8\xB3"
-                                      "a");
+                                 "a");
     EXPECT_EQ(encodeUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
     EXPECT_EQ(encodeUtf8(std::u16string{u'x', char16_t(0xD83D)}), "x\xEF\xBF\xBD");
     EXPECT_EQ(encodeUtf8(std::u16string{char16_t(0xDE00), u'y'}), "\xEF\xBF\xBDy");
@@ -89,7 +89,7 @@ TEST(UpperCase, FollowsUnicodeSimpleMapping) {
         {u'\u017F', u'S'},      // long s
         {u'\u03C2', u'\u03A3'}, // final sigma
         {u'\u01C6', u'\u01C4'}, // dz with caron
-        {u'س', u'س'}, // Persian letters have no case
+        {u'س', u'س'},           // Persian letters have no case
         {char16_t(0xD83D), char16_t(0xD83D)},
     };
     for (const auto& c : cases) {

@@ -65,9 +65,7 @@ TEST_F(RegisteredAddin, TheRegisteredLibraryConvertsATypedSentence) {
     EXPECT_EQ(result.status, wordHostDone) << result.errors;
     EXPECT_EQ(result.output, "سلام، چطوری؟ "
                              "من خوبم\n");
-    EXPECT_NE(result.errors.find("showed the dialog \"درباره"),
-              std::string::npos)
-        << result.errors;
+    EXPECT_NE(result.errors.find("showed the dialog \"درباره"), std::string::npos) << result.errors;
     EXPECT_NE(result.errors.find("saying \"Tolvirak:  No text is selected."), std::string::npos)
         << result.errors;
     EXPECT_EQ(temporary.listing(), "");

@@ -100,8 +100,7 @@ TEST_F(WordHost, CommandsByIdCaptionAndShortcut) {
          "نشانه\u200Cها\n"
          ":type ;\n",
          "؛salam donya\n"},
-        {":select end end\n:pick عبارت 1\n",
-         "salam donyaبسم تعالی\n"},
+        {":select end end\n:pick عبارت 1\n", "salam donyaبسم تعالی\n"},
         {":select end end\n:type 12\n:select 11 13\n:click "
          "adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67\n",
          "salam donya۱۲\n"},
@@ -122,10 +121,9 @@ TEST_F(WordHost, AnAlternativePickedAfterTheSelectionRested) {
     EXPECT_EQ(result.output, salamSad + " " + donya + "\n");
 
     // The same pick by the drop-down's caption and the item's.
-    const Tresult byCaption =
-        run({}, "salam donya\n:select 1 1\n:pick کلمات "
-                "جایگزین: " +
-                    salamSad + "\n");
+    const Tresult byCaption = run({}, "salam donya\n:select 1 1\n:pick کلمات "
+                                      "جایگزین: " +
+                                          salamSad + "\n");
     EXPECT_EQ(byCaption.output, salamSad + " " + donya + "\n") << byCaption.errors;
 }
 
@@ -138,9 +136,8 @@ TEST_F(WordHost, PrintsDirectionsAndRuns) {
                                  donya + "\u00B6\"\n");
 
     // Left to right: the paragraph and the run of the selection.
-    const Tresult leftToRight =
-        run({}, "salam\n:select 0 end\n:click خواندن از "
-                "چپ\n:runs\n");
+    const Tresult leftToRight = run({}, "salam\n:select 0 end\n:click خواندن از "
+                                        "چپ\n:runs\n");
     EXPECT_EQ(leftToRight.output, "paragraph 0-4 left to right\n"
                                   "paragraph 5-5 right to left\n" +
                                       salam + "\n");
@@ -232,9 +229,7 @@ TEST_F(WordHost, DialogsAreReportedAndClosed) {
     const Tresult result = run({}, ":click adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A\n:click "
                                    "خطاطی\n");
     EXPECT_EQ(result.status, wordHostDone) << result.errors;
-    EXPECT_NE(result.errors.find("showed the dialog \"درباره"),
-              std::string::npos)
-        << result.errors;
+    EXPECT_NE(result.errors.find("showed the dialog \"درباره"), std::string::npos) << result.errors;
     EXPECT_NE(result.errors.find("saying \"Tolvirak:  No text is selected."), std::string::npos);
 }
 
