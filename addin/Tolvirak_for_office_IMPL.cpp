@@ -46,8 +46,8 @@ TembeddedPngPicture glyphPicture(TcommandGlyph glyph) {
 }
 
 constexpr std::u16string_view tabId = u"adxRibbonTabCEAFF59453F9426A8B4FC09AFD8937BF";
-constexpr std::u16string_view tabCaption = u"\u062A\u0644\u0648\u06CC\u0631\u06A9";
-constexpr std::u16string_view commandBarName = u"\u062A\u0644\u0648\u06CC\u0631\u06A9";
+constexpr std::u16string_view tabCaption = u"تلویرک";
+constexpr std::u16string_view commandBarName = u"تلویرک";
 
 struct TgroupRow {
     std::u16string_view id;
@@ -55,17 +55,15 @@ struct TgroupRow {
 };
 
 constexpr TgroupRow groupRows[] = {
-    {u"adxRibbonGroup36E7EA4165DC4E3390031D0D453BB693", u"\u0645\u062A\u0646"},
-    {u"adxRibbonGroupD124E515253848C2A66AC6003A5B0C19",
-     u"\u062A\u0635\u062D\u06CC\u062D \u06A9\u0644\u0645\u0647"},
-    {u"adxRibbonGroupB3E19DFCDFCD458AB356786A81556DFA",
-     u"\u0627\u0639\u062F\u0627\u062F \u0648 "
-     u"\u0646\u0634\u0627\u0646\u0647\u200C\u0647\u0627\u06CC "
-     u"\u0641\u0627\u0631\u0633\u06CC"},
-    {u"adxRibbonGroup49E293D69A954FF1A4D07E585B2E14C3", u"\u0627\u0641\u0632\u0648\u062F\u0646"},
-    {u"adxRibbonGroupDD9F32C93EB74AF89481FE16E683BC46", u"\u0646\u0627\u0645\u0647"},
-    {u"adxRibbonGroup10B02E13553A42C288F37A6E42E1D3B7", u"\u062C\u0644\u0648\u0647"},
-    {u"adxRibbonGroupFFF3599BA0C34500ABC951F3BEA2893B", u"\u0628\u0631\u0646\u0627\u0645\u0647"},
+    {u"adxRibbonGroup36E7EA4165DC4E3390031D0D453BB693", u"متن"},
+    {u"adxRibbonGroupD124E515253848C2A66AC6003A5B0C19", u"تصحیح کلمه"},
+    {u"adxRibbonGroupB3E19DFCDFCD458AB356786A81556DFA", u"اعداد و "
+                                                        u"نشانه\u200Cهای "
+                                                        u"فارسی"},
+    {u"adxRibbonGroup49E293D69A954FF1A4D07E585B2E14C3", u"افزودن"},
+    {u"adxRibbonGroupDD9F32C93EB74AF89481FE16E683BC46", u"نامه"},
+    {u"adxRibbonGroup10B02E13553A42C288F37A6E42E1D3B7", u"جلوه"},
+    {u"adxRibbonGroupFFF3599BA0C34500ABC951F3BEA2893B", u"برنامه"},
 };
 
 enum class TribbonKind { button, checkBox, editBox, dropDown, gallery };
@@ -96,318 +94,300 @@ const TribbonRow ribbonRows[] = {
     {.group = 0,
      .kind = TribbonKind::button,
      .id = u"automaticConversionRibbonButton",
-     .caption = u"\u0622\u063A\u0627\u0632 \u062A\u0628\u062F\u06CC\u0644 "
-                u"\u062E\u0648\u062F\u06A9\u0627\u0631",
+     .caption = u"آغاز تبدیل "
+                u"خودکار",
      .size = TadxRibbonControlSize::csLarge,
      .image = 0,
-     .screenTip =
-         u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
-         u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
-         u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
-         u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
-         u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
-     .superTip = u"\u062F\u0631\u0647\u0646\u06AF\u0627\u0645 \u0641\u0639\u0627\u0644 "
-                 u"\u0628\u0648\u062F\u0646 \u0627\u06CC\u0646 \u06AF\u0632\u06CC\u0646\u0647 "
-                 u"\u06A9\u0644\u0645\u0627\u062A \u067E\u0633 \u0627\u0632 \u0632\u062F\u0646  "
-                 u"\u06A9\u0644\u06CC\u062F  \u0641\u0627\u0635\u0644\u0647 \u0628\u0647  "
-                 u"\u0641\u0627\u0631\u0633\u06CC \u062A\u0628\u062F\u06CC\u0644 "
-                 u"\u0645\u06CC\u200C\u0634\u0648\u0646\u062F.",
-     .description =
-         u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
-         u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
-         u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
-         u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
-         u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
+     .screenTip = u"تبدیل خودکار  متن "
+                  u"فارسی نوشته  شده "
+                  u"با حروف لاتین به "
+                  u"حروف فارسی پس از "
+                  u"زدن کلید فاصله ",
+     .superTip = u"درهنگام فعال "
+                 u"بودن این گزینه "
+                 u"کلمات پس از زدن  "
+                 u"کلید  فاصله به  "
+                 u"فارسی تبدیل "
+                 u"می\u200Cشوند.",
+     .description = u"تبدیل خودکار  متن "
+                    u"فارسی نوشته  شده "
+                    u"با حروف لاتین به "
+                    u"حروف فارسی پس از "
+                    u"زدن کلید فاصله ",
      .handler = &TAddInModule::tolvirakRibbonTabControls0Controls0Click},
     {.group = 0,
      .kind = TribbonKind::button,
      .id = u"adxRibbonButton6C01912FD58440A1A25A7CDE30F3808E",
-     .caption = u"\u062A\u0628\u062F\u06CC\u0644  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
-                u"\u0641\u0627\u0631\u0633\u06CC ",
+     .caption = u"تبدیل  منتخب به "
+                u"فارسی ",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
-     .screenTip =
-         u"\u062A\u0628\u062F\u06CC\u0644 \u0645\u062A\u0646 \u0644\u0627\u062A\u06CC\u0646 "
-         u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
-         u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC ",
-     .superTip =
-         u"\u0644\u0637\u0641\u0627 \u0627\u0628\u062A\u062F\u0627 \u0628\u062E\u0634\u06CC "
-         u"\u0627\u0632 \u0645\u062A\u0646 \u0646\u0648\u0634\u062A\u0647 \u0634\u062F\u0647 "
-         u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0631\u0627 "
-         u"\u0627\u0646\u062A\u062E\u0627\u0628 \u06A9\u0631\u062F\u0647 \u0648 \u0633\u067E\u0633 "
-         u"\u0631\u0648\u06CC \u0627\u06CC\u0646 \u062F\u06A9\u0645\u0647 \u06A9\u0644\u06CC\u06A9 "
-         u"\u06A9\u0646\u06CC\u062F \u062A\u0627 \u0628\u0647 \u062D\u0631\u0648\u0641 "
-         u"\u0641\u0627\u0631\u0633\u06CC \u062A\u0628\u062F\u06CC\u0644 \u0634\u0648\u062F ",
+     .screenTip = u"تبدیل متن لاتین "
+                  u"انتخاب شده به "
+                  u"حروف فارسی ",
+     .superTip = u"لطفا ابتدا بخشی "
+                 u"از متن نوشته شده "
+                 u"با حروف لاتین را "
+                 u"انتخاب کرده و سپس "
+                 u"روی این دکمه کلیک "
+                 u"کنید تا به حروف "
+                 u"فارسی تبدیل شود ",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls0Controls1Click},
     {.group = 0,
      .kind = TribbonKind::button,
      .id = u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12",
-     .caption = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0631\u0627\u0633\u062A",
+     .caption = u"خواندن از راست",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
      .glyph = TcommandGlyph::rightToLeft,
-     .screenTip =
-         u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
-         u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
-         u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
-         u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC ",
+     .screenTip = u"خواندن متن "
+                  u"پاراگراف از راست "
+                  u"به چپ، مناسب برای "
+                  u"متن فارسی ",
      .superTip = u"",
-     .description =
-         u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
-         u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
-         u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
-         u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC .",
+     .description = u"خواندن متن "
+                    u"پاراگراف از راست "
+                    u"به چپ، مناسب برای "
+                    u"متن فارسی .",
      .handler = &TAddInModule::tolvirakRibbonTabControls0Controls2Click},
     {.group = 0,
      .kind = TribbonKind::button,
      .id = u"adxRibbonButton728477D5D91840E294EA0F6254CF6D92",
-     .caption = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0686\u067E",
+     .caption = u"خواندن از چپ",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
      .glyph = TcommandGlyph::leftToRight,
-     .screenTip = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
-                  u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0686\u067E "
-                  u"\u0628\u0647 \u0631\u0627\u0633\u062A\u060C \u0645\u0646\u0627\u0633\u0628 "
-                  u"\u0628\u0631\u0627\u06CC \u0645\u062A\u0646  "
-                  u"\u0627\u0646\u06AF\u0644\u06CC\u0633\u06CC \u0648 \u062F\u06CC\u06AF\u0631 "
-                  u"\u0632\u0628\u0627\u0646\u0647\u0627\u06CC \u0644\u0627\u062A\u06CC\u0646 ",
+     .screenTip = u"خواندن متن "
+                  u"پاراگراف از چپ "
+                  u"به راست، مناسب "
+                  u"برای متن  "
+                  u"انگلیسی و دیگر "
+                  u"زبانهای لاتین ",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls0Controls3Click},
     {.group = 1,
      .kind = TribbonKind::editBox,
      .id = u"editLatinAdxRibbonEdit",
-     .caption = u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u0644\u0627\u062A\u06CC\u0646",
+     .caption = u"ویرایش لاتین",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
      .enabled = false,
      .showCaption = false,
      .sizeString = u"aaaaaaaaaaaaaa..",
-     .screenTip = u"\u0646\u0645\u0627\u06CC\u0634 \u0648 \u0648\u06CC\u0631\u0627\u06CC\u0634 "
-                  u"\u06A9\u0644\u0645\u0647 \u0628\u0647 \u0635\u0648\u0631\u062A "
-                  u"\u0644\u0627\u062A\u06CC\u0646 ",
-     .superTip =
-         u"\u062F\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634 \u06A9\u0644\u0645\u0647\u0654 "
-         u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
-         u"\u0635\u0648\u0631\u062A \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
-         u"\u0646\u0645\u0627\u06CC\u0634 \u062F\u0631 \u0645\u06CC\u200C\u0627\u06CC\u062F . "
-         u"\u0628\u0627 \u062A\u063A\u06CC\u06CC\u0631 \u062D\u0631\u0648\u0641 "
-         u"\u0644\u0627\u062A\u06CC\u0646 \u0648 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 "
-         u"\u0631\u0648\u06CC \u062F\u06A9\u0645\u0647\u0654 \u062A\u0628\u062F\u06CC\u0644 "
-         u"\u062F\u0631 \u06A9\u0646\u0627\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634\u060C "
-         u"\u06A9\u0644\u0645\u0647\u0654 \u0641\u0627\u0631\u0633\u06CC "
-         u"\u062A\u063A\u06CC\u06CC\u0631 \u062E\u0648\u0627\u0647\u062F \u06A9\u0631\u062F . "
-         u"\u0627\u0632 \u0627\u06CC\u0646 \u0642\u0633\u0645\u062A "
-         u"\u0645\u06CC\u200C\u062A\u0648\u0627\u0646\u06CC\u062F \u0628\u0631\u0627\u06CC "
-         u"\u0627\u0641\u0632\u0648\u062F\u0646 \u06CC\u0627 \u06A9\u0627\u0633\u062A\u0646 "
-         u"\u062D\u0631\u0648\u0641 \u0628\u0647 \u06A9\u0644\u0645\u0627\u062A "
-         u"\u0627\u0633\u062A\u0641\u0627\u062F\u0647 \u06A9\u0646\u06CC\u062F .",
+     .screenTip = u"نمایش و ویرایش "
+                  u"کلمه به صورت "
+                  u"لاتین ",
+     .superTip = u"در این بخش کلمه\u0654 "
+                 u"انتخاب شده به "
+                 u"صورت لاتین به "
+                 u"نمایش در می\u200Cاید . "
+                 u"با تغییر حروف "
+                 u"لاتین و کلیک کردن "
+                 u"روی دکمه\u0654 تبدیل "
+                 u"در کنار این بخش، "
+                 u"کلمه\u0654 فارسی "
+                 u"تغییر خواهد کرد . "
+                 u"از این قسمت "
+                 u"می\u200Cتوانید برای "
+                 u"افزودن یا کاستن "
+                 u"حروف به کلمات "
+                 u"استفاده کنید .",
      .description = u"",
      .handler = nullptr},
     {.group = 1,
      .kind = TribbonKind::dropDown,
      .id = u"alternativeWordsAdxRibbonDropDown",
-     .caption = u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646:",
+     .caption = u"کلمات جایگزین:",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
      .enabled = false,
      .showCaption = false,
-     .screenTip = u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646 ",
-     .superTip =
-         u"\u062F\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634 \u06A9\u0644\u0645\u0627\u062A "
-         u"\u0645\u0634\u0627\u0628\u0647 \u0628\u0627 \u06A9\u0644\u0645\u0647\u0654 "
-         u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0646\u0634\u0627\u0646 "
-         u"\u062F\u0627\u062F\u0647 \u0634\u062F\u0647 \u0645\u06CC\u200C\u0634\u0648\u0646\u062F "
-         u".\u0627\u0646\u062A\u062E\u0627\u0628 \u0627\u0632 \u0628\u06CC\u0646 "
-         u"\u0622\u0646\u0647\u0627 \u0628\u0627\u0639\u062B  "
-         u"\u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646\u06CC \u06A9\u0644\u0645\u0647\u0654 "
-         u"\u0645\u0646\u062A\u062E\u0628 \u062E\u0648\u0627\u0647\u062F \u0634\u062F .",
+     .screenTip = u"کلمات جایگزین ",
+     .superTip = u"در این بخش کلمات "
+                 u"مشابه با کلمه\u0654 "
+                 u"انتخاب شده نشان "
+                 u"داده شده می\u200Cشوند "
+                 u".انتخاب از بین "
+                 u"آنها باعث  "
+                 u"جایگزینی کلمه\u0654 "
+                 u"منتخب خواهد شد .",
      .description = u"",
      .handler = nullptr},
     {.group = 1,
      .kind = TribbonKind::button,
      .id = u"editLettersAdxRibbonButton",
-     .caption = u" \u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641                ",
+     .caption = u" ویرایش حروف                ",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
-     .screenTip =
-         u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062A\u06A9 \u062A\u06A9 \u062D\u0631\u0648\u0641 "
-         u" \u06A9\u0644\u0645\u0647 \u0648 \u0627\u0641\u0632\u0648\u062F\u0646 "
-         u"\u062D\u0631\u0648\u0641 \u0648 \u0646\u0634\u0627\u0646\u0647  \u0647\u0627 ",
-     .superTip =
-         u"\u0628\u0627 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 \u062F\u0631 "
-         u"\u0627\u06CC\u0646\u062C\u0627 \u067E\u0646\u062C\u0631\u0647 "
-         u"\u062C\u062F\u06CC\u062F\u06CC \u0628\u0627\u0632 \u062E\u0648\u0627\u0647\u062F "
-         u"\u0634\u062F \u06A9\u0647 \u062F\u0631\u0622\u0646 "
-         u"\u0645\u06CC\u200C\u062A\u0648\u0627\u0646\u06CC\u062F \u062D\u0631\u0648\u0641 "
-         u"\u06A9\u0644\u0645\u0647\u0654 \u0645\u0646\u062A\u062E\u0628 \u0631\u0627 \u0628\u0647 "
-         u"\u0635\u0648\u0631\u062A \u0645\u062C\u0632\u0627 \u062A\u063A\u06CC\u06CC\u0631 "
-         u"\u062F\u0647\u06CC\u062F. \u0647\u0645\u0686\u0646\u06CC\u0646 "
-         u"\u0645\u06CC\u200C\u062A\u0648\u0627\u0646\u06CC\u062F  \u062D\u0631\u0648\u0641 "
-         u"\u062C\u062F\u06CC\u062F \u0631\u0627 \u0628\u0647  \u06A9\u0644\u0645\u0647 "
-         u"\u0628\u06CC\u0641\u0632\u0627\u06CC\u06CC\u062F.",
+     .screenTip = u"ویرایش تک تک حروف "
+                  u" کلمه و افزودن "
+                  u"حروف و نشانه  ها ",
+     .superTip = u"با کلیک کردن در "
+                 u"اینجا پنجره "
+                 u"جدیدی باز خواهد "
+                 u"شد که درآن "
+                 u"می\u200Cتوانید حروف "
+                 u"کلمه\u0654 منتخب را به "
+                 u"صورت مجزا تغییر "
+                 u"دهید. همچنین "
+                 u"می\u200Cتوانید  حروف "
+                 u"جدید را به  کلمه "
+                 u"بیفزایید.",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls1Controls1Click},
     {.group = 1,
      .kind = TribbonKind::button,
      .id = u"editLatinButton",
-     .caption = u"  \u062A\u0628\u062F\u06CC\u0644",
+     .caption = u"  تبدیل",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
      .enabled = false,
-     .screenTip =
-         u"\u0628\u0627 \u062A\u063A\u06CC\u06CC\u0631 \u062D\u0631\u0648\u0641 "
-         u"\u0644\u0627\u062A\u06CC\u0646 \u0648 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 "
-         u"\u0631\u0648\u06CC \u062F\u06A9\u0645\u0647\u0654 \u062A\u0628\u062F\u06CC\u0644 "
-         u"\u062F\u0631 \u06A9\u0646\u0627\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634\u060C "
-         u"\u06A9\u0644\u0645\u0647\u0654 \u0641\u0627\u0631\u0633\u06CC "
-         u"\u062A\u063A\u06CC\u06CC\u0631 \u062E\u0648\u0627\u0647\u062F \u06A9\u0631\u062F ",
+     .screenTip = u"با تغییر حروف "
+                  u"لاتین و کلیک کردن "
+                  u"روی دکمه\u0654 تبدیل "
+                  u"در کنار این بخش، "
+                  u"کلمه\u0654 فارسی "
+                  u"تغییر خواهد کرد ",
      .superTip = u"",
      .description = u"",
      .handler = nullptr},
     {.group = 2,
      .kind = TribbonKind::checkBox,
      .id = u"typeInFarsiNumbersCheckbox",
-     .caption = u"\u0648\u0631\u0648\u062F \u0627\u0639\u062F\u0627\u062F  ",
+     .caption = u"ورود اعداد  ",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
-     .screenTip =
-         u"\u0648\u0631\u0648\u062F \u0627\u0639\u062F\u0627\u062F \u0641\u0627\u0631\u0633\u06CC",
+     .screenTip = u"ورود اعداد فارسی",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls2Controls0Click},
     {.group = 2,
      .kind = TribbonKind::checkBox,
      .id = u"typeInFarsiSignsCheckbox",
-     .caption = u"\u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u200C\u0647\u0627",
+     .caption = u"ورود نشانه\u200Cها",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
-     .screenTip = u"\u0648\u0631\u0648\u062F "
-                  u"\u0646\u0634\u0627\u0646\u0647\u200C\u0647\u0627\u06CC "
-                  u"\u0641\u0627\u0631\u0633\u06CC",
+     .screenTip = u"ورود "
+                  u"نشانه\u200Cهای "
+                  u"فارسی",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls2Controls1Click},
     {.group = 2,
      .kind = TribbonKind::button,
      .id = u"adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67",
-     .caption = u"    \u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F        ",
+     .caption = u"    تبدیل اعداد        ",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
-     .screenTip = u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F \u062F\u0631 "
-                  u"\u0645\u062A\u0646  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
-                  u"\u0641\u0627\u0631\u0633\u06CC ",
+     .screenTip = u"تبدیل اعداد در "
+                  u"متن  منتخب به "
+                  u"فارسی ",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls2Controls2Click},
     {.group = 3,
      .kind = TribbonKind::button,
      .id = u"adxRibbonButton3003ADE46ACF4AB1A2AC79FB4D8999D3",
-     .caption = u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u062C\u0627\u0632\u06CC",
+     .caption = u"فاصله\u0654 مجازی",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
-     .screenTip =
-         u"(Ctrl + Space) \u0627\u0641\u0632\u0648\u062F\u0646 "
-         u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u062C\u0627\u0632\u06CC \u0628\u0647 "
-         u"\u0645\u062A\u0646 \u0628\u0631\u0627\u06CC \u062C\u062F\u0627\u0633\u0627\u0632\u06CC "
-         u"\u0628\u062E\u0634\u0647\u0627\u06CC \u06A9\u0644\u0645\u0647",
-     .superTip =
-         u"\u062F\u0631 \u0645\u0648\u0627\u0631\u062F\u06CC \u06A9\u0647 \u062F\u0648 "
-         u"\u062D\u0631\u0641 \u0628\u0647 \u0647\u0645 "
-         u"\u0646\u0645\u06CC\u200C\u0686\u0633\u0628\u0646\u062F \u0648\u0644\u06CC "
-         u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u0631\u0626\u06CC "
-         u"\u0646\u062F\u0627\u0631\u0646\u062F \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
-         u"\u0645\u06CC\u200C\u0634\u0648\u062F. \u0645\u062B\u0644\u0627\u064B \u062F\u0631 "
-         u"\u06A9\u0644\u0645\u0647\u0654 \u00AB\u062E\u0627\u0646\u0647\u200C\u0647\u0627\u00BB.",
+     .screenTip = u"(Ctrl + Space) افزودن "
+                  u"فاصله\u0654 مجازی به "
+                  u"متن برای جداسازی "
+                  u"بخشهای کلمه",
+     .superTip = u"در مواردی که دو "
+                 u"حرف به هم "
+                 u"نمی\u200Cچسبند ولی "
+                 u"فاصله\u0654 مرئی "
+                 u"ندارند استفاده "
+                 u"می\u200Cشود. مثلا\u064B در "
+                 u"کلمه\u0654 \u00ABخانه\u200Cها\u00BB.",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls3Controls0Click},
     {.group = 3,
      .kind = TribbonKind::gallery,
      .id = u"adxExpressionRibbonGallery",
-     .caption = u"\u0639\u0628\u0627\u0631\u062A",
+     .caption = u"عبارت",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
      .rows = 3,
-     .screenTip =
-         u"\u0627\u0641\u0632\u0648\u062F\u0646 \u0628\u0631\u062E\u06CC \u0627\u0632 "
-         u"\u0639\u0628\u0627\u0631\u062A\u0647\u0627\u06CC "
-         u"\u067E\u0631\u06A9\u0627\u0631\u0628\u0631\u062F\u060C \u06A9\u0647 "
-         u"\u0646\u0648\u0634\u062A\u0646 \u0622\u0646\u0647\u0627 \u0628\u0627 "
-         u"\u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0622\u0633\u0627\u0646 "
-         u"\u0646\u06CC\u0633\u062A\u060C \u0628\u0647 \u0645\u062A\u0646",
+     .screenTip = u"افزودن برخی از "
+                  u"عبارتهای "
+                  u"پرکاربرد، که "
+                  u"نوشتن آنها با "
+                  u"حروف لاتین آسان "
+                  u"نیست، به متن",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls3Controls1Change},
     {.group = 4,
      .kind = TribbonKind::button,
      .id = u"adxRibbonButton05EB1B62192345D9945751FAAEC4410E",
-     .caption = u"\u0627\u0631\u0633\u0627\u0644 \u0646\u0627\u0645\u0647",
+     .caption = u"ارسال نامه",
      .size = TadxRibbonControlSize::csLarge,
      .image = 2,
-     .screenTip =
-         u"Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 "
-         u"\u0641\u0627\u0631\u0633\u06CC \u062F\u0631 \u0628\u062F\u0646\u0647\u0654 "
-         u"\u0627\u06CC\u0645\u06CC\u0644  \u0628\u0647 \u0648\u0633\u06CC\u0644\u0647 \u0654 ",
+     .screenTip = u"Outlook ارسال متن "
+                  u"فارسی در بدنه\u0654 "
+                  u"ایمیل  به وسیله \u0654 ",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls3Controls1Click},
     {.group = 4,
      .kind = TribbonKind::button,
      .id = u"adxRibbonButton93E808FDAF1B4C97BA15253A95D8665F",
-     .caption = u"\u0627\u0631\u0633\u0627\u0644 \u0628\u0647 \u0635\u0648\u0631\u062A "
-                u"\u067E\u06CC\u0648\u0633\u062A",
+     .caption = u"ارسال به صورت "
+                u"پیوست",
      .size = TadxRibbonControlSize::csLarge,
      .image = 1,
-     .screenTip =
-         u" Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 "
-         u"\u0641\u0627\u0631\u0633\u06CC \u0628\u0647 \u0635\u0648\u0631\u062A "
-         u"\u067E\u06CC\u0648\u0633\u062A \u0628\u0647 \u0648\u0633\u06CC\u0644\u0647\u0654  ",
+     .screenTip = u" Outlook ارسال متن "
+                  u"فارسی به صورت "
+                  u"پیوست به وسیله\u0654  ",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls4Controls1Click},
     {.group = 5,
      .kind = TribbonKind::button,
      .id = u"adxRibbonButtonFE50E3BC4D3A40EA9BFD971AFA7D51FE",
-     .caption = u"\u062E\u0637\u0627\u0637\u06CC",
+     .caption = u"خطاطی",
      .size = TadxRibbonControlSize::csLarge,
      .image = 3,
-     .screenTip = u"\u062A\u0628\u062F\u06CC\u0644 \u0641\u0648\u0646\u062A \u0645\u062A\u0646 "
-                  u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
-                  u"\u0646\u0633\u062A\u0639\u0644\u06CC\u0642 ",
+     .screenTip = u"تبدیل فونت متن "
+                  u"انتخاب شده به "
+                  u"نستعلیق ",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls0Controls4Click},
     {.group = 6,
      .kind = TribbonKind::button,
      .id = u"adxRibbonButtonED0C20ED786E46FEA293FC7029499DAC",
-     .caption = u"\u0631\u0627\u0647\u0646\u0645\u0627",
+     .caption = u"راهنما",
      .size = TadxRibbonControlSize::csLarge,
      .image = 7,
-     .screenTip =
-         u"\u0631\u0627\u0647\u0646\u0645\u0627\u06CC \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
-         u"\u0627\u0632 \u0628\u0631\u0646\u0627\u0645\u0647 ",
+     .screenTip = u"راهنمای استفاده "
+                  u"از برنامه ",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls4Controls3Click},
     {.group = 6,
      .kind = TribbonKind::button,
      .id = u"newVersionAvailableButton",
-     .caption = u"\u062F\u0631\u06CC\u0627\u0641\u062A \u0646\u06AF\u0627\u0631\u0634 "
-                u"\u062C\u062F\u06CC\u062F",
+     .caption = u"دریافت نگارش "
+                u"جدید",
      .size = TadxRibbonControlSize::csLarge,
      .image = 5,
      .visible = false,
-     .screenTip = u"\u0646\u06AF\u0627\u0631\u0634 \u062C\u062F\u06CC\u062F\u06CC \u0627\u0632 "
-                  u"\u0628\u0631\u0646\u0627\u0645\u0647 \u0622\u0645\u0627\u062F\u0647\u0654 "
-                  u"\u062F\u0631\u06CC\u0627\u0641\u062A \u0627\u0633\u062A ",
+     .screenTip = u"نگارش جدیدی از "
+                  u"برنامه آماده\u0654 "
+                  u"دریافت است ",
      .superTip = u"",
      .description = u"",
      .handler = &TAddInModule::tolvirakRibbonTabControls4Controls2Click},
     {.group = 6,
      .kind = TribbonKind::button,
      .id = u"adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A",
-     .caption = u"\u062F\u0631\u0628\u0627\u0631\u0647",
+     .caption = u"درباره",
      .size = TadxRibbonControlSize::csRegular,
      .image = -1,
      .screenTip = u"",
@@ -429,12 +409,10 @@ constexpr TitemRow itemRows[] = {
     {u"alternativeWordsAdxRibbonDropDown", u"adxRibbonItemA00D389275314A0DBE07777E615FDC8E",
      u"adxRibbonItem3"},
     {u"adxExpressionRibbonGallery", u"adxRibbonItem0C4E6C575CDA40C98C0F9D1607DA3936",
-     u"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 \u0627\u0644\u0631\u062D\u0645\u0646 "
-     u"\u0627\u0644\u0631\u062D\u064A\u0645"},
-    {u"adxExpressionRibbonGallery", u"adxRibbonItemB960D7A1E73C45EB87D7CB165EA75C9F",
-     u"\u0628\u0633\u0645 \u062A\u0639\u0627\u0644\u06CC"},
-    {u"adxExpressionRibbonGallery", u"adxRibbonItem49189839AFBD4B3A8DD0CEB9A729FF2A",
-     u"\u0627\u0646\u0634\u0627 \u0627\u0644\u0644\u0647"},
+     u"بسم الله الرحمن "
+     u"الرحيم"},
+    {u"adxExpressionRibbonGallery", u"adxRibbonItemB960D7A1E73C45EB87D7CB165EA75C9F", u"بسم تعالی"},
+    {u"adxExpressionRibbonGallery", u"adxRibbonItem49189839AFBD4B3A8DD0CEB9A729FF2A", u"انشا الله"},
 
 };
 
@@ -455,26 +433,24 @@ const TbarRow barRows[] = {
     {.kind = TbarKind::button,
      .style = adxMsoButtonIconAndCaption,
      .glyph = TcommandGlyph::logo,
-     .caption = u"\u0622\u063A\u0627\u0632 \u062A\u0628\u062F\u06CC\u0644 "
-                u"\u062E\u0648\u062F\u06A9\u0627\u0631",
-     .tooltipText =
-         u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
-         u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
-         u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
-         u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
-         u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
+     .caption = u"آغاز تبدیل "
+                u"خودکار",
+     .tooltipText = u"تبدیل خودکار  متن "
+                    u"فارسی نوشته  شده "
+                    u"با حروف لاتین به "
+                    u"حروف فارسی پس از "
+                    u"زدن کلید فاصله ",
      .temporary = true,
      .officeTag = u"{13040F47-12A5-4684-90C1-A61D7B7ED53F}",
      .handler = &TAddInModule::adxCommandBar1Controls0Click},
     {.kind = TbarKind::button,
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
-     .caption = u"\u062A\u0628\u062F\u06CC\u0644  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
-                u"\u0641\u0627\u0631\u0633\u06CC ",
-     .tooltipText =
-         u"\u062A\u0628\u062F\u06CC\u0644 \u0645\u062A\u0646 \u0644\u0627\u062A\u06CC\u0646 "
-         u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
-         u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC ",
+     .caption = u"تبدیل  منتخب به "
+                u"فارسی ",
+     .tooltipText = u"تبدیل متن لاتین "
+                    u"انتخاب شده به "
+                    u"حروف فارسی ",
      .temporary = true,
      .officeTag = u"{2FEDB08F-FE1C-4482-9229-6EF9C8680282}",
      .handler = &TAddInModule::adxCommandBar1Controls1Click},
@@ -482,114 +458,109 @@ const TbarRow barRows[] = {
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
      .caption = u"",
-     .tooltipText = u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646 ",
+     .tooltipText = u"کلمات جایگزین ",
      .temporary = true,
      .officeTag = u"{D0745A8A-3E6F-4CBD-9E6C-2CBAA06BEE69}",
      .handler = &TAddInModule::oldWordCommandBarControls2Change},
     {.kind = TbarKind::button,
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
-     .caption = u" \u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641",
-     .tooltipText =
-         u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062A\u06A9 \u062A\u06A9 \u062D\u0631\u0648\u0641 "
-         u" \u06A9\u0644\u0645\u0647 \u0648 \u0627\u0641\u0632\u0648\u062F\u0646 "
-         u"\u062D\u0631\u0648\u0641 \u0648 \u0646\u0634\u0627\u0646\u0647  \u0647\u0627 ",
+     .caption = u" ویرایش حروف",
+     .tooltipText = u"ویرایش تک تک حروف "
+                    u" کلمه و افزودن "
+                    u"حروف و نشانه  ها ",
      .temporary = true,
      .officeTag = u"{DAD673F0-84AE-4C95-878A-2B9900A67377}",
      .handler = &TAddInModule::oldWordCommandBarControls3Click},
     {.kind = TbarKind::button,
      .style = adxMsoButtonIconAndCaption,
      .glyph = TcommandGlyph::leftToRight,
-     .caption = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0686\u067E",
-     .tooltipText = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
-                    u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0686\u067E "
-                    u"\u0628\u0647 \u0631\u0627\u0633\u062A\u060C \u0645\u0646\u0627\u0633\u0628 "
-                    u"\u0628\u0631\u0627\u06CC \u0645\u062A\u0646  "
-                    u"\u0627\u0646\u06AF\u0644\u06CC\u0633\u06CC \u0648 \u062F\u06CC\u06AF\u0631 "
-                    u"\u0632\u0628\u0627\u0646\u0647\u0627\u06CC \u0644\u0627\u062A\u06CC\u0646 ",
+     .caption = u"خواندن از چپ",
+     .tooltipText = u"خواندن متن "
+                    u"پاراگراف از چپ "
+                    u"به راست، مناسب "
+                    u"برای متن  "
+                    u"انگلیسی و دیگر "
+                    u"زبانهای لاتین ",
      .temporary = false,
      .officeTag = u"{84C1CE7C-B911-46C3-B4EC-E1EB809D5EE4}",
      .handler = &TAddInModule::oldWordCommandBarControls5Click},
     {.kind = TbarKind::button,
      .style = adxMsoButtonIconAndCaption,
      .glyph = TcommandGlyph::rightToLeft,
-     .caption = u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0631\u0627\u0633\u062A",
-     .tooltipText =
-         u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
-         u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
-         u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
-         u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC ",
+     .caption = u"خواندن از راست",
+     .tooltipText = u"خواندن متن "
+                    u"پاراگراف از راست "
+                    u"به چپ، مناسب برای "
+                    u"متن فارسی ",
      .temporary = false,
      .officeTag = u"{384C1EB4-BC73-4249-AF59-35D2E5224866}",
      .handler = &TAddInModule::oldWordCommandBarControls4Click},
     {.kind = TbarKind::button,
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
-     .caption = u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F",
-     .tooltipText = u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F \u062F\u0631 "
-                    u"\u0645\u062A\u0646  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
-                    u"\u0641\u0627\u0631\u0633\u06CC ",
+     .caption = u"تبدیل اعداد",
+     .tooltipText = u"تبدیل اعداد در "
+                    u"متن  منتخب به "
+                    u"فارسی ",
      .temporary = false,
      .officeTag = u"{FD6C4817-5516-483C-8E57-FCDA17C2A36B}",
      .handler = &TAddInModule::oldWordCommandBarControls6Click},
     {.kind = TbarKind::button,
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
-     .caption = u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u062C\u0627\u0632\u06CC",
-     .tooltipText = u"\u0627\u0641\u0632\u0648\u062F\u0646 \u0641\u0627\u0635\u0644\u0647\u0654 "
-                    u"\u0645\u062C\u0627\u0632\u06CC \u0628\u0647 \u0645\u062A\u0646 "
-                    u"\u0628\u0631\u0627\u06CC \u062C\u062F\u0627\u0633\u0627\u0632\u06CC "
-                    u"\u0628\u062E\u0634\u0647\u0627\u06CC \u06A9\u0644\u0645\u0647",
+     .caption = u"فاصله\u0654 مجازی",
+     .tooltipText = u"افزودن فاصله\u0654 "
+                    u"مجازی به متن "
+                    u"برای جداسازی "
+                    u"بخشهای کلمه",
      .temporary = false,
      .officeTag = u"{6F0F9340-2C02-4D8E-85ED-9B30A25A4A6D}",
      .handler = &TAddInModule::oldWordCommandBarControls7Click},
     {.kind = TbarKind::button,
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
-     .caption = u"\u0627\u0631\u0633\u0627\u0644 \u0646\u0627\u0645\u0647",
-     .tooltipText =
-         u"Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 "
-         u"\u0641\u0627\u0631\u0633\u06CC \u062F\u0631 \u0628\u062F\u0646\u0647\u0654 "
-         u"\u0627\u06CC\u0645\u06CC\u0644  \u0628\u0647 \u0648\u0633\u06CC\u0644\u0647 \u0654 ",
+     .caption = u"ارسال نامه",
+     .tooltipText = u"Outlook ارسال متن "
+                    u"فارسی در بدنه\u0654 "
+                    u"ایمیل  به وسیله \u0654 ",
      .temporary = false,
      .officeTag = u"{371A0E20-F837-4A81-BE01-57313AA19E5D}",
      .handler = &TAddInModule::oldWordCommandBarControls8Click},
     {.kind = TbarKind::button,
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
-     .caption = u"\u0627\u0631\u0633\u0627\u0644 \u0628\u0647 \u0635\u0648\u0631\u062A "
-                u"\u067E\u06CC\u0648\u0633\u062A",
-     .tooltipText =
-         u" Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 "
-         u"\u0641\u0627\u0631\u0633\u06CC \u0628\u0647 \u0635\u0648\u0631\u062A "
-         u"\u067E\u06CC\u0648\u0633\u062A \u0628\u0647 \u0648\u0633\u06CC\u0644\u0647\u0654  ",
+     .caption = u"ارسال به صورت "
+                u"پیوست",
+     .tooltipText = u" Outlook ارسال متن "
+                    u"فارسی به صورت "
+                    u"پیوست به وسیله\u0654  ",
      .temporary = false,
      .officeTag = u"{76B6C430-2B71-48DD-B71A-95B156B74D10}",
      .handler = &TAddInModule::oldWordCommandBarControls9Click},
     {.kind = TbarKind::button,
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
-     .caption = u"\u062E\u0637\u0627\u0637\u06CC",
-     .tooltipText = u"\u062A\u0628\u062F\u06CC\u0644 \u0641\u0648\u0646\u062A \u0645\u062A\u0646 "
-                    u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
-                    u"\u0646\u0633\u062A\u0639\u0644\u06CC\u0642 ",
+     .caption = u"خطاطی",
+     .tooltipText = u"تبدیل فونت متن "
+                    u"انتخاب شده به "
+                    u"نستعلیق ",
      .temporary = false,
      .officeTag = u"{1102A0EE-447B-453B-9653-E4F4337CF46B}",
      .handler = &TAddInModule::oldWordCommandBarControls10Click},
     {.kind = TbarKind::button,
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
-     .caption = u"\u0631\u0627\u0647\u0646\u0645\u0627",
-     .tooltipText =
-         u"\u0631\u0627\u0647\u0646\u0645\u0627\u06CC \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
-         u"\u0627\u0632 \u0628\u0631\u0646\u0627\u0645\u0647 ",
+     .caption = u"راهنما",
+     .tooltipText = u"راهنمای استفاده "
+                    u"از برنامه ",
      .temporary = false,
      .officeTag = u"{4CE05B57-6031-4090-B3ED-8B7EFBA9EA8F}",
      .handler = &TAddInModule::oldWordCommandBarControls12Click},
     {.kind = TbarKind::button,
      .style = adxMsoButtonCaption,
      .glyph = TcommandGlyph::none,
-     .caption = u"\u062F\u0631\u0628\u0627\u0631\u0647",
+     .caption = u"درباره",
      .tooltipText = u"",
      .temporary = false,
      .officeTag = u"{23598FCA-BFA3-46C7-B86E-822C940D4795}",
@@ -600,8 +571,7 @@ const TbarRow barRows[] = {
 constexpr std::u16string_view barListEntries[] = {u"one", u"two three"};
 
 constexpr std::u16string_view contextMenuName = u"Text";
-constexpr std::u16string_view contextMenuCaption =
-    u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641...";
+constexpr std::u16string_view contextMenuCaption = u"ویرایش حروف...";
 constexpr std::u16string_view contextMenuTag = u"{600FC1BE-7DC1-45A1-BC85-3483FE52E6DE}";
 
 std::u16string xmlEscaped(std::u16string_view text) {

@@ -581,13 +581,13 @@ void TTolvirakForWord::insertFarsiNumberOrSign(TadxKeyDownEventArgs& args) {
         return;
     }
     args.Handled = true;
-    char16_t written = u'\u061F'; // question mark
+    char16_t written = u'؟'; // question mark
     if (digitKey) {
-        written = static_cast<char16_t>(u'\u06F0' + (key - 0x30));
+        written = static_cast<char16_t>(u'۰' + (key - 0x30));
     } else if (key == vkOemComma) {
-        written = u'\u060C';
+        written = u'،';
     } else if (key == vkOemSemicolon) {
-        written = u'\u061B';
+        written = u'؛';
     }
     const auto selection = requireSelection();
     const int story = automaticConversionIsActive ? selection->StoryType() : wdMainTextStory;
@@ -646,8 +646,7 @@ void TTolvirakForWord::convertLastWordAfterSpaceIsPressed() {
     word->setEnd(caret);
     // A one-character word unit of these joins the word before it; a mark
     // at the start of the story has no word before it.
-    constexpr std::u16string_view joiningMarks =
-        u"!\"'(),./:;?[]\u2019\u201C\u201D\u060C\u061B\u061F";
+    constexpr std::u16string_view joiningMarks = u"!\"'(),./:;?[]\u2019\u201C\u201D،؛؟";
     int start = word->Start();
     const std::u16string unit = word->Text();
     const bool joined = start > 0 && unit.size() == 1 &&
@@ -750,12 +749,8 @@ void TTolvirakForWord::checkAndSwicthToDifferentLanguageThanFarsiKeyboardLayout(
 
 namespace {
 
-// در حال تبدیل...
-constexpr std::u16string_view conversionInProgressText =
-    u"\u062F\u0631 \u062D\u0627\u0644 \u062A\u0628\u062F\u06CC\u0644...";
-// تبدیل کامل شد.
-constexpr std::u16string_view conversionCompleteText =
-    u"\u062A\u0628\u062F\u06CC\u0644 \u06A9\u0627\u0645\u0644 \u0634\u062F.";
+constexpr std::u16string_view conversionInProgressText = u"در حال تبدیل...";
+constexpr std::u16string_view conversionCompleteText = u"تبدیل کامل شد.";
 constexpr std::u16string_view messageBoxTitle = u"Tolvirak";
 constexpr std::u16string_view nastaliqFontMissingMessage =
     u"Tolvirak: IranNastaliq font is required for this feature but it is not installed. Please "
@@ -766,7 +761,7 @@ constexpr float leastNastaliqSize = 14.0F;
 constexpr int mostGrowthSteps = 20;
 
 constexpr char16_t asciiZero = u'0';
-constexpr char16_t persianZero = u'\u06F0';
+constexpr char16_t persianZero = u'۰';
 
 // ASCII digits to Persian digits, or back.
 std::u16string withDigitsConverted(std::u16string text, bool toFarsi) {

@@ -25,10 +25,9 @@
 namespace tolvirak {
 
 // The 36 code units that make a text hold a Persian letter (U+0647 twice).
-inline constexpr std::u16string_view farsiLetters =
-    u"\u0627\u0622\u0628\u067E\u062A\u062B\u062C\u0686\u062D\u062E\u062F\u0630\u0631\u0632\u0698"
-    u"\u0633\u0634\u0635\u0636\u0637\u0638\u0639\u063A\u0641\u0642\u06A9\u06AF\u0644\u0645\u0646"
-    u"\u0648\u0647\u06CC\u0647\u0623\u0626";
+inline constexpr std::u16string_view farsiLetters = u"اآبپتثجچحخدذرزژ"
+                                                    u"سشصضطظعغفقکگلمن"
+                                                    u"وهیهأئ";
 
 class TCorrectionForWord {
 public:
@@ -109,12 +108,10 @@ inline constexpr std::u16string_view productFullName = u"Tolvirak For MS Word";
 inline constexpr std::u16string_view temporaryHtmlFileName = u"tolvirak_temp.html";
 
 // Captions of the automatic-conversion switch.
-inline constexpr std::u16string_view stopAutomaticConversionCaption =
-    u"\u067E\u0627\u06CC\u0627\u0646 \u062A\u0628\u062F\u06CC\u0644 "
-    u"\u062E\u0648\u062F\u06A9\u0627\u0631"; // پایان تبدیل خودکار
-inline constexpr std::u16string_view startAutomaticConversionCaption =
-    u"\u0622\u063A\u0627\u0632 \u062A\u0628\u062F\u06CC\u0644 "
-    u"\u062E\u0648\u062F\u06A9\u0627\u0631"; // آغاز تبدیل خودکار
+inline constexpr std::u16string_view stopAutomaticConversionCaption = u"پایان تبدیل "
+                                                                      u"خودکار";
+inline constexpr std::u16string_view startAutomaticConversionCaption = u"آغاز تبدیل "
+                                                                       u"خودکار";
 
 // What the controller asks of the system. Each service must outlive the
 // controller; the composition root (the library's entry, a test) makes them.

@@ -38,7 +38,7 @@ TproductLinks defaultProductLinks() {
 std::u16string aboutVersionLine(double version, std::u16string_view separator) {
     char digits[64];
     std::snprintf(digits, sizeof digits, "%.1f", version);
-    std::u16string text = u"\u0646\u06AF\u0627\u0631\u0634: "; // نگارش:
+    std::u16string text = u"نگارش: ";
     for (const char* c = digits; *c; ++c) {
         if (*c == '.') {
             text += separator;
@@ -54,7 +54,7 @@ TaboutForm::TaboutForm(TComponent* owner, TformToolkit& toolkit, TshellOpener& s
     : TForm(owner, toolkit), links(std::move(productLinks)),
       linkOpener(shell, links.supportAddress) {
     setName("aboutForm");
-    setCaption(u"\u062F\u0631\u0628\u0627\u0631\u0647\u0654 Tolvirak for MS Word");
+    setCaption(u"درباره\u0654 Tolvirak for MS Word");
     setBorderStyle(TFormBorderStyle::bsSizeable);
     setBorderIcons({.biSystemMenu = false, .biMinimize = false, .biMaximize = false});
     setClientSize(469, 257);
@@ -76,18 +76,18 @@ TaboutForm::TaboutForm(TComponent* owner, TformToolkit& toolkit, TshellOpener& s
     Image1->setAutoSize(true);
     Image1->setPicture(loadPngPicture(std::span<const std::uint8_t>(productPicture)));
 
-    Label6 = label("Label6", 404, 111, 48, u"\u067E\u0634\u062A\u06CC\u0628\u0627\u0646\u06CC:");
+    Label6 = label("Label6", 404, 111, 48, u"پشتیبانی:");
     Label7 = label("Label7", 291, 111, 100, links.supportAddress);
     makeLink(*Label7);
     Label7->OnClick = [this](TObject* sender) { Label7Click(sender); };
-    Label3 = label("Label3", 397, 130, 55, u"\u0645\u062D\u0635\u0648\u0644\u06CC \u0627\u0632:");
+    Label3 = label("Label3", 397, 130, 55, u"محصولی از:");
     Label5 = label("Label5", 325, 130, 66, links.webSiteName);
     makeLink(*Label5);
     Label5->OnClick = [this](TObject* sender) { Label5Click(sender); };
-    versionLabel = label("versionLabel", 392, 185, 60, u"\u0646\u06AF\u0627\u0631\u0634: XXXX");
+    versionLabel = label("versionLabel", 392, 185, 60, u"نگارش: XXXX");
 
     Button1 = placeControl(new TButton(this), "Button1", this, 274, 180, 75, 25);
-    Button1->setCaption(u"\u0628\u0627\u0632\u06AF\u0634\u062A"); // بازگشت
+    Button1->setCaption(u"بازگشت");
     Button1->setBiDiMode(TBiDiMode::bdLeftToRight);
     Button1->setTabOrder(0);
     Button1->setDefault(true);

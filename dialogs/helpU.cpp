@@ -6,7 +6,7 @@ namespace tolvirak {
 
 ThelpForm::ThelpForm(TComponent* owner, TformToolkit& toolkit) : TForm(owner, toolkit) {
     setName("helpForm");
-    setCaption(u"\u0631\u0627\u0647\u0646\u0645\u0627"); // راهنما
+    setCaption(u"راهنما");
     setBorderStyle(TFormBorderStyle::bsDialog);
     setBorderIcons({.biSystemMenu = true, .biMinimize = false, .biMaximize = false});
     setClientSize(748, 613);
@@ -25,7 +25,7 @@ ThelpForm::ThelpForm(TComponent* owner, TformToolkit& toolkit) : TForm(owner, to
     returnButton->setName("returnButton");
     returnButton->setParent(this);
     returnButton->setBounds(352, 580, 75, 25);
-    returnButton->setCaption(u"\u0628\u0627\u0632\u06AF\u0634\u062A"); // بازگشت
+    returnButton->setCaption(u"بازگشت");
     returnButton->setTabOrder(0);
     returnButton->setModalResult(mrClose);
 

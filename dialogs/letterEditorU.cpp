@@ -8,41 +8,34 @@
 namespace tolvirak {
 
 const std::array<std::u16string_view, 7> similarLetterGroups = {
-    u"\u062B\u0633\u0635\u0634",       // ث س ص ش
-    u"\u062A\u0637",                   // ت ط
-    u"\u0647\u062D",                   // ه ح
-    u"\u0632\u0630\u0636\u0638\u0698", // ز ذ ض ظ ژ
-    u"\u063A\u0642\u06AF",             // غ ق گ
-    u"\u062C\u0698",                   // ج ژ
-    u"\u0623\u0626",                   // أ ئ
+    u"ثسصش", u"تط", u"هح", u"زذضظژ", u"غقگ", u"جژ", u"أئ",
 };
 
 const std::array<std::pair<std::u16string_view, std::u16string_view>, 8> selectLetterNames = {{
     {u"-", u"\u200C"},
     {deleteLetterName, u""},
-    {u"\u062A\u0634\u062F\u06CC\u062F", u"\u0651"}, // shadda
-    {u"\u0647\u0645\u0632\u0647", u"\u0654"},       // hamza above
-    {u"\u062A\u0646\u0648\u06CC\u0646", u"\u064B"}, // fathatan
-    {u"\u06A9\u0633\u0631\u0647", u"\u0650"},       // kasra
-    {u"\u0641\u062A\u062D\u0647", u"\u064E"},       // fatha
-    {u"\u0636\u0645\u0647", u"\u064F"},             // damma
+    {u"تشدید", u"\u0651"}, // shadda
+    {u"همزه", u"\u0654"},  // hamza above
+    {u"تنوین", u"\u064B"}, // fathatan
+    {u"کسره", u"\u0650"},  // kasra
+    {u"فتحه", u"\u064E"},  // fatha
+    {u"ضمه", u"\u064F"},   // damma
 }};
 
-const std::u16string_view insertableLetters =
-    u"-\u0627\u0622\u0628\u067E\u062A\u062B\u062C\u0686\u062D\u062E\u062F\u0630\u0631\u0632"
-    u"\u0698\u0633\u0634\u0635\u0636\u0637\u0638\u0639\u063A\u0641\u0642\u06A9\u06AF\u0644"
-    u"\u0645\u0646\u0648\u0647\u06CC\u0647\u0623\u0626\u0654\u0651\u064B\u0650\u064E\u064F";
+const std::u16string_view insertableLetters = u"-اآبپتثجچحخدذرز"
+                                              u"ژسشصضطظعغفقکگل"
+                                              u"منوهیهأئ\u0654\u0651\u064B\u0650\u064E\u064F";
 
 namespace {
 
-constexpr char16_t alef = u'\u0627';
-constexpr char16_t alefWithMadda = u'\u0622';
-constexpr char16_t ain = u'\u0639';
-constexpr char16_t waw = u'\u0648';
-constexpr char16_t heh = u'\u0647';
-constexpr char16_t khah = u'\u062E';
-constexpr char16_t farsiYeh = u'\u06CC';
-constexpr char16_t yehWithHamza = u'\u0626';
+constexpr char16_t alef = u'ا';
+constexpr char16_t alefWithMadda = u'آ';
+constexpr char16_t ain = u'ع';
+constexpr char16_t waw = u'و';
+constexpr char16_t heh = u'ه';
+constexpr char16_t khah = u'خ';
+constexpr char16_t farsiYeh = u'ی';
+constexpr char16_t yehWithHamza = u'ئ';
 
 // n / d brought to the nearest integer, a half going to the even one (d > 0).
 int roundedQuotient(int n, int d) {
@@ -71,19 +64,19 @@ TFont timesNewRoman(int size, TColor color = clWindowText) {
 TletterEditorForm::TletterEditorForm(TComponent* owner, TformToolkit& toolkit)
     : TForm(owner, toolkit) {
     setName("letterEditorForm");
-    setCaption(u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641");
+    setCaption(u"ویرایش حروف");
     setBorderStyle(TFormBorderStyle::bsSizeable);
     setClientSize(656, 214);
     setPosition(TPosition::poScreenCenter);
 
     cancelButton = placeControl(new TButton(this), "cancelButton", this, 282, 171, 75, 25);
-    cancelButton->setCaption(u"\u0627\u0646\u0635\u0631\u0627\u0641");
+    cancelButton->setCaption(u"انصراف");
     cancelButton->setBiDiMode(TBiDiMode::bdRightToLeft);
     cancelButton->setCancel(true);
     cancelButton->setModalResult(mrCancel);
 
     okButton = placeControl(new TButton(this), "okButton", this, 404, 171, 75, 25);
-    okButton->setCaption(u"\u0642\u0628\u0648\u0644");
+    okButton->setCaption(u"قبول");
     okButton->setBiDiMode(TBiDiMode::bdRightToLeft);
     okButton->setModalResult(mrOk);
 
@@ -100,7 +93,7 @@ TletterEditorForm::TletterEditorForm(TComponent* owner, TformToolkit& toolkit)
         createLetterComboBox(number);
     }
     // The placeholder word of the design, laid out as four letters.
-    const std::u16string_view placeholder = u"\u06A9\u0644\u0645\u0647";
+    const std::u16string_view placeholder = u"کلمه";
     for (int i = 0; i < designedComboBoxCount; ++i) {
         TComboBox* box = letterComboBoxes[static_cast<std::size_t>(i)];
         if (i < static_cast<int>(placeholder.size())) {
@@ -114,7 +107,7 @@ TletterEditorForm::TletterEditorForm(TComponent* owner, TformToolkit& toolkit)
 
     addLetterCheckBox =
         placeControl(new TCheckBox(this), "addLetterCheckBox", this, 558, 163, 73, 17);
-    addLetterCheckBox->setCaption(u"\u0627\u0641\u0632\u0648\u062F\u0646 \u062D\u0631\u0641");
+    addLetterCheckBox->setCaption(u"افزودن حرف");
     addLetterCheckBox->setAlignment(TAlignment::taLeftJustify);
     addLetterCheckBox->OnClick = [this](TObject* sender) { addLetterCheckBoxClick(sender); };
 
@@ -128,7 +121,7 @@ TletterEditorForm::TletterEditorForm(TComponent* owner, TformToolkit& toolkit)
         control->setBiDiMode(TBiDiMode::bdRightToLeft);
         control->setFont(font);
         control->setTop(top);
-        control->setCaption(u"\u06A9\u0644\u0645\u0647");
+        control->setCaption(u"کلمه");
         return control;
     };
     farsiWordLabel = label("farsiWordLabel", 18, timesNewRoman(26));
@@ -136,14 +129,14 @@ TletterEditorForm::TletterEditorForm(TComponent* owner, TformToolkit& toolkit)
     farsiContextAfterLabel = label("farsiContextAfterLabel", 27, timesNewRoman(20, clSilver));
 
     Button3 = placeControl(new TButton(this), "Button3", this, 167, 171, 68, 25);
-    Button3->setCaption(u"\u062A\u0628\u062F\u06CC\u0644 \u062A\u0627\u0632\u0647");
+    Button3->setCaption(u"تبدیل تازه");
     Button3->setBiDiMode(TBiDiMode::bdRightToLeft);
     Button3->OnClick = [this](TObject* sender) { Button3Click(sender); };
 
     saveConversionCheckBox =
         placeControl(new TCheckBox(this), "saveConversionCheckBox", this, 527, 186, 104, 17);
-    saveConversionCheckBox->setCaption(u"\u0628\u062E\u0627\u0637\u0631\u0633\u067E\u0627\u0631"
-                                       u"\u06CC \u062A\u0628\u062F\u06CC\u0644");
+    saveConversionCheckBox->setCaption(u"بخاطرسپار"
+                                       u"ی تبدیل");
     saveConversionCheckBox->setAlignment(TAlignment::taLeftJustify);
     saveConversionCheckBox->setChecked(true);
     saveConversionCheckBox->OnClick = [this](TObject* sender) {
@@ -441,15 +434,15 @@ TstringList TletterEditorForm::alternativesForLetter(std::u16string_view letter,
     }
     const bool isKhah = letter == std::u16string_view(&khah, 1);
     if (isKhah) {
-        choices.emplace_back(u"\u062E\u0648");
-        choices.emplace_back(u"\u062E\u0648\u0627");
+        choices.emplace_back(u"خو");
+        choices.emplace_back(u"خوا");
     }
     if (letter == std::u16string_view(&farsiYeh, 1) && !atEnd) {
         choices.emplace_back(1, yehWithHamza);
-        choices.emplace_back(u"\u06CC -");
+        choices.emplace_back(u"ی -");
     }
     if (letter == std::u16string_view(&heh, 1) && !atEnd) {
-        choices.emplace_back(u"\u0647 -");
+        choices.emplace_back(u"ه -");
     }
     if (!isKhah) {
         each([&](char16_t s) { choices.push_back(joined(s, waw)); });

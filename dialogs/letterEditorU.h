@@ -25,7 +25,7 @@ extern const std::array<std::pair<std::u16string_view, std::u16string_view>, 8> 
 // What a gap list offers, in order; "-" becomes the virtual space.
 extern const std::u16string_view insertableLetters;
 
-inline constexpr std::u16string_view deleteLetterName = u"\u062D\u0630\u0641";
+inline constexpr std::u16string_view deleteLetterName = u"حذف";
 inline constexpr char16_t virtualSpace = u'\u200C';
 
 class TletterEditorForm : public TForm {

@@ -19,7 +19,7 @@ TupdateAvailableDialogForm::TupdateAvailableDialogForm(TComponent* owner, TformT
                                                        TshellOpener& shell)
     : TForm(owner, toolkit), linkOpener(shell, u"") {
     setName("updateAvailableDialogForm");
-    setCaption(u"\u0646\u06AF\u0627\u0631\u0634 \u062C\u062F\u06CC\u062F "); // نگارش جدید
+    setCaption(u"نگارش جدید ");
     setBiDiMode(TBiDiMode::bdRightToLeft);
     setBorderStyle(TFormBorderStyle::bsDialog);
     setBorderIcons({.biSystemMenu = true, .biMinimize = false, .biMaximize = false});
@@ -29,32 +29,30 @@ TupdateAvailableDialogForm::TupdateAvailableDialogForm(TComponent* owner, TformT
     nameAndVersionLabel =
         placeControl(new TLabel(this), "nameAndVersionLabel", this, 201, 20, 209, 13);
     nameAndVersionLabel->setBiDiMode(TBiDiMode::bdRightToLeft);
-    nameAndVersionLabel->setCaption(
-        u"\u0646\u06AF\u0627\u0631\u0634 \u062C\u062F\u06CC\u062F\u06CC (XXX) \u0627\u0632 "
-        u"\u0628\u0631\u0646\u0627\u0645\u0647\u0654 YYY \u0622\u0645\u0627\u062F\u0647 "
-        u"\u0627\u0633\u062A.");
+    nameAndVersionLabel->setCaption(u"نگارش جدیدی (XXX) از "
+                                    u"برنامه\u0654 YYY آماده "
+                                    u"است.");
     Label4 = placeControl(new TLabel(this), "Label4", this, 233, 39, 177, 13);
     Label4->setBiDiMode(TBiDiMode::bdRightToLeft);
-    Label4->setCaption(u"\u0645\u062E\u062A\u0635\u0631\u06CC \u0627\u0632 "
-                       u"\u0627\u0645\u06A9\u0627\u0646\u0627\u062A \u062C\u062F\u06CC\u062F "
-                       u"\u062F\u0631 \u0627\u06CC\u0646 \u0646\u06AF\u0627\u0631\u0634:");
+    Label4->setCaption(u"مختصری از "
+                       u"امکانات جدید "
+                       u"در این نگارش:");
     releaseNotesLabel = placeControl(new TLabel(this), "releaseNotesLabel", this, 175, 58, 88, 13);
     releaseNotesLabel->setBiDiMode(TBiDiMode::bdLeftToRight);
     releaseNotesLabel->setCaption(u"releaseNotes");
 
     downloadButton = placeControl(new TButton(this), "downloadButton", this, 289, 132, 121, 25);
-    downloadButton->setCaption(u"\u062F\u0631\u06CC\u0627\u0641\u062A (Download)");
+    downloadButton->setCaption(u"دریافت (Download)");
     downloadButton->setBiDiMode(TBiDiMode::bdRightToLeft);
     downloadButton->setTabOrder(0);
     downloadButton->OnClick = [this](TObject* sender) { downloadButtonClick(sender); };
     infoButton = placeControl(new TButton(this), "infoButton", this, 144, 132, 95, 25);
-    infoButton->setCaption(
-        u"\u0627\u0637\u0644\u0627\u0639\u0627\u062A \u0628\u06CC\u0634\u062A\u0631");
+    infoButton->setCaption(u"اطلاعات بیشتر");
     infoButton->setBiDiMode(TBiDiMode::bdRightToLeft);
     infoButton->setTabOrder(1);
     infoButton->OnClick = [this](TObject* sender) { infoButtonClick(sender); };
     Button3 = placeControl(new TButton(this), "Button3", this, 24, 132, 75, 25);
-    Button3->setCaption(u"\u0628\u0627\u0632\u06AF\u0634\u062A"); // بازگشت
+    Button3->setCaption(u"بازگشت");
     Button3->setBiDiMode(TBiDiMode::bdRightToLeft);
     Button3->setTabOrder(2);
     Button3->setModalResult(mrClose);

@@ -7,23 +7,17 @@
 namespace tolvirak {
 namespace {
 
-constexpr char16_t vav = u'\u0648';
-constexpr char16_t alef = u'\u0627';
-constexpr char16_t alefWithMadda = u'\u0622';
-constexpr char16_t heh = u'\u0647';
-constexpr char16_t ain = u'\u0639';
+constexpr char16_t vav = u'و';
+constexpr char16_t alef = u'ا';
+constexpr char16_t alefWithMadda = u'آ';
+constexpr char16_t heh = u'ه';
+constexpr char16_t ain = u'ع';
 
 constexpr std::u16string_view hashKeyLetterGroups[] = {
-    u"\u062B\u0635",
-    u"\u0637",
-    u"\u062D",
-    u"\u0630\u0636\u0638",
-    u"\u063A",
-    u"\u0698",
-    u"\u0623\u0626\u0627\u0648\u06C0\u0639\u0622",
+    u"ثص", u"ط", u"ح", u"ذضظ", u"غ", u"ژ", u"أئاوۀعآ",
 };
 constexpr std::u16string_view hashKeyLetterReplacements[] = {
-    u"\u0633", u"\u062A", u"\u0647", u"\u0632", u"\u0642", u"\u062C", u"",
+    u"س", u"ت", u"ه", u"ز", u"ق", u"ج", u"",
 };
 
 bool isBlank(char16_t c) {

@@ -28,97 +28,96 @@ Tstep ruleStep(std::u16string_view word, std::size_t i) {
     const bool last = i == n - 1;
 
     switch (c0) {
-    case u'b': return {u"\u0628", 1};
-    case u'd': return {u"\u062F", 1};
-    case u'f': return {u"\u0641", 1};
-    case u'l': return {u"\u0644", 1};
-    case u'm': return {u"\u0645", 1};
-    case u'n': return {u"\u0646", 1};
-    case u'r': return {u"\u0631", 1};
+    case u'b': return {u"ب", 1};
+    case u'd': return {u"د", 1};
+    case u'f': return {u"ف", 1};
+    case u'l': return {u"ل", 1};
+    case u'm': return {u"م", 1};
+    case u'n': return {u"ن", 1};
+    case u'r': return {u"ر", 1};
     case u'v':
-    case u'w': return {u"\u0648", 1};
-    case u'y': return {u"\u06CC", 1};
-    case u'?': return {u"\u061F", 1};
-    case u',': return {u"\u060C", 1};
-    case u';': return {u"\u061B", 1};
+    case u'w': return {u"و", 1};
+    case u'y': return {u"ی", 1};
+    case u'?': return {u"؟", 1};
+    case u',': return {u"،", 1};
+    case u';': return {u"؛", 1};
     case u'a':
-        if (first && c1 == u'a' && c2 == backquote) return {u"\u0627\u0639", 3};
-        if (first && c1 == u'a') return {u"\u0622", 2};
-        if (c1 == backquote) return {u"\u0639", 2};
-        if (first || last) return {u"\u0627", 1};
-        if (c1 == u'a' && c2 != backquote && !(c2 == u'e' && c3 != backquote))
-            return {u"\u0627", 2};
-        if (c1 == u'e') return {u"\u0623", c2 == u'e' ? 1u : 2u};
+        if (first && c1 == u'a' && c2 == backquote) return {u"اع", 3};
+        if (first && c1 == u'a') return {u"آ", 2};
+        if (c1 == backquote) return {u"ع", 2};
+        if (first || last) return {u"ا", 1};
+        if (c1 == u'a' && c2 != backquote && !(c2 == u'e' && c3 != backquote)) return {u"ا", 2};
+        if (c1 == u'e') return {u"أ", c2 == u'e' ? 1u : 2u};
         return {u"", 1};
     case u'c':
-        if (c1 == u'h') return {u"\u0686", 2};
-        return {u"\u06A9", 1};
+        if (c1 == u'h') return {u"چ", 2};
+        return {u"ک", 1};
     case u'e':
         if ((c1 == u'i' || c1 == u'y') && c2 == u'e' &&
             (i + 2 == n - 1 || (c3 == u'h' && i + 3 == n - 1))) {
-            return {u"\u0647\u0654", n - i};
+            return {u"ه\u0654", n - i};
         }
-        if (c1 == u'e') return {first ? u"\u0627\u06CC" : u"\u06CC", 2};
-        if (c1 == backquote) return {u"\u0626", 2};
-        if (c1 == u'a' && c2 != backquote) return {u"\u06CC", 2};
-        if (c1 == u'o') return {u"\u0626\u0648", 2};
-        if (first) return {u"\u0627", 1};
+        if (c1 == u'e') return {first ? u"ای" : u"ی", 2};
+        if (c1 == backquote) return {u"ئ", 2};
+        if (c1 == u'a' && c2 != backquote) return {u"ی", 2};
+        if (c1 == u'o') return {u"ئو", 2};
+        if (first) return {u"ا", 1};
         return {u"", 1};
     case u'g':
-        if (c1 == u'h' && c2 == backquote) return {u"\u063A", 3};
-        if (c1 == u'h') return {u"\u0642", 2};
-        if (c1 == backquote) return {u"\u06AF", 2};
-        if (c1 == u'j') return {u"\u0698", 2};
-        return {u"\u06AF", 1};
+        if (c1 == u'h' && c2 == backquote) return {u"غ", 3};
+        if (c1 == u'h') return {u"ق", 2};
+        if (c1 == backquote) return {u"گ", 2};
+        if (c1 == u'j') return {u"ژ", 2};
+        return {u"گ", 1};
     case u'h':
-        if (c1 == backquote) return {u"\u062D", 2};
-        return {u"\u0647", 1};
+        if (c1 == backquote) return {u"ح", 2};
+        return {u"ه", 1};
     case u'i':
-        if (first && !isLatinVowel(c1)) return {u"\u0627\u06CC", 1};
-        if (first && c1 == u'o') return {u"\u06CC\u0648", 2};
-        if (first) return {u"\u06CC", 1};
-        if (c1 == u'y') return {u"\u06CC", 2};
-        return {u"\u06CC", 1};
+        if (first && !isLatinVowel(c1)) return {u"ای", 1};
+        if (first && c1 == u'o') return {u"یو", 2};
+        if (first) return {u"ی", 1};
+        if (c1 == u'y') return {u"ی", 2};
+        return {u"ی", 1};
     case u'j':
-        if (c1 == u'h') return {u"\u0698", 2};
-        if (c1 == backquote) return {u"\u062C", 2};
-        return {u"\u062C", 1};
+        if (c1 == u'h') return {u"ژ", 2};
+        if (c1 == backquote) return {u"ج", 2};
+        return {u"ج", 1};
     case u'k':
-        if (c1 == u'h') return {u"\u062E", 2};
-        return {u"\u06A9", 1};
+        if (c1 == u'h') return {u"خ", 2};
+        return {u"ک", 1};
     case u'o':
-        if (first && c1 == u'o') return {u"\u0627\u0648", 2};
-        if (first) return {u"\u0627", 1};
-        if (last) return {u"\u0648", 1};
-        if (c1 == u'o') return {u"\u0648", 2};
+        if (first && c1 == u'o') return {u"او", 2};
+        if (first) return {u"ا", 1};
+        if (last) return {u"و", 1};
+        if (c1 == u'o') return {u"و", 2};
         return {u"", 1};
     case u'p':
-        if (c1 == u'h') return {u"\u0641", 2};
-        return {u"\u067E", 1};
+        if (c1 == u'h') return {u"ف", 2};
+        return {u"پ", 1};
     case u'q':
-        if (c1 == backquote) return {u"\u063A", 2};
-        return {u"\u0642", 1};
+        if (c1 == backquote) return {u"غ", 2};
+        return {u"ق", 1};
     case u's':
-        if (c1 == u'h') return {u"\u0634", 2};
-        if (c1 == backquote) return {u"\u0635", 2};
-        if (c1 == u's') return {u"\u0633", 2};
-        return {u"\u0633", 1};
+        if (c1 == u'h') return {u"ش", 2};
+        if (c1 == backquote) return {u"ص", 2};
+        if (c1 == u's') return {u"س", 2};
+        return {u"س", 1};
     case u't':
-        if (c1 == u't') return {u"\u062A", 2};
-        if (c1 == backquote) return {u"\u0637", 2};
-        return {u"\u062A", 1};
+        if (c1 == u't') return {u"ت", 2};
+        if (c1 == backquote) return {u"ط", 2};
+        return {u"ت", 1};
     case u'u':
-        if (first) return {u"\u06CC\u0648", 1};
-        if (c1 == u'a') return {u"\u0648\u0627", 2};
-        return {u"\u0648", 1};
+        if (first) return {u"یو", 1};
+        if (c1 == u'a') return {u"وا", 2};
+        return {u"و", 1};
     case u'x':
-        if (first) return {u"\u062E", 1};
-        if (last) return {u"\u06A9\u0633", 1};
-        return {u"\u062E", 1};
+        if (first) return {u"خ", 1};
+        if (last) return {u"کس", 1};
+        return {u"خ", 1};
     case u'z':
-        if (c1 == u'h') return {u"\u0698", 2};
-        if (c1 == backquote) return {u"\u0638", 2};
-        return {u"\u0632", 1};
+        if (c1 == u'h') return {u"ژ", 2};
+        if (c1 == backquote) return {u"ظ", 2};
+        return {u"ز", 1};
     default: return {word.substr(i, 1), 1};
     }
 }

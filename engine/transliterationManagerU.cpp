@@ -32,7 +32,7 @@ bool isRecordableForm(std::u16string_view form) {
 }
 
 constexpr char16_t apostrophe = u'\'';
-constexpr char16_t ain = u'\u0639';
+constexpr char16_t ain = u'ع';
 
 bool isSmallLatinLetter(char16_t c) {
     return c >= u'a' && c <= u'z';
@@ -45,11 +45,11 @@ bool endsInAinOrHamza(std::u16string_view word) {
     }
     switch (word.back()) {
     case ain:
-    case u'\u0621':
-    case u'\u0623':
-    case u'\u0624':
-    case u'\u0625':
-    case u'\u0626': return true;
+    case u'ء':
+    case u'أ':
+    case u'ؤ':
+    case u'إ':
+    case u'ئ': return true;
     default: return false;
     }
 }

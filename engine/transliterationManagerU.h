@@ -19,7 +19,7 @@ namespace tolvirak {
 bool isLatinLetterOrSign(char16_t c);
 
 inline constexpr std::u16string_view latinSigns = u"?,;'";
-inline constexpr std::u16string_view farsiSigns = u"\u061F\u060C\u061B";
+inline constexpr std::u16string_view farsiSigns = u"؟،؛";
 
 // Multiplier of the dictionary scramble; "combined.txt" is written with it.
 inline constexpr std::int32_t dictionaryScrambleMultiplier = 40503;

@@ -9,18 +9,15 @@
 namespace tolvirak {
 namespace {
 
-// "در صورتی که این متن را بدون مشکل (با حروف فارسی به درستی چسبیده شده)
-// مشاهده میکنید، لطفا روی دکمهٔ Yes در پایین کلیک کنید.", with a zero-width
-// non-joiner after صورتی, فارسی, درستی and می.
-constexpr std::u16string_view sampleSentence =
-    u"\u062F\u0631 \u0635\u0648\u0631\u062A\u06CC\u200C \u06A9\u0647 \u0627\u06CC\u0646 "
-    u"\u0645\u062A\u0646 \u0631\u0627 \u0628\u062F\u0648\u0646 \u0645\u0634\u06A9\u0644 "
-    u"(\u0628\u0627 \u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC\u200C \u0628\u0647 "
-    u"\u062F\u0631\u0633\u062A\u06CC\u200C \u0686\u0633\u0628\u06CC\u062F\u0647 "
-    u"\u0634\u062F\u0647) \u0645\u0634\u0627\u0647\u062F\u0647 "
-    u"\u0645\u06CC\u200C\u06A9\u0646\u06CC\u062F\u060C \u0644\u0637\u0641\u0627 \u0631\u0648\u06CC "
-    u"\u062F\u06A9\u0645\u0647\u0654 Yes \u062F\u0631 \u067E\u0627\u06CC\u06CC\u0646 "
-    u"\u06A9\u0644\u06CC\u06A9 \u06A9\u0646\u06CC\u062F.";
+// Label4's sample: the user presses Yes when its letters show joined.
+constexpr std::u16string_view sampleSentence = u"در صورتی\u200C که این "
+                                               u"متن را بدون مشکل "
+                                               u"(با حروف فارسی\u200C به "
+                                               u"درستی\u200C چسبیده "
+                                               u"شده) مشاهده "
+                                               u"می\u200Cکنید، لطفا روی "
+                                               u"دکمه\u0654 Yes در پایین "
+                                               u"کلیک کنید.";
 
 std::u16string decimalName(int number) {
     std::u16string name;
@@ -85,7 +82,7 @@ void addFarsiKeyboardLayoutToPreload(Tregistry& registry) {
 
 std::u16string readyMessage() {
     return u"Your computer is now ready for using Tolvirak. Please start MS Word and look for "
-           u"\u062A\u0644\u0648\u06CC\u0631\u06A9."
+           u"تلویرک."
            u"\r\r"
            u"Please close and then re-open all MS Word instances that are running. If farsi text "
            u"still looked incorrect in MS Word, Restart the computer and try again.";

@@ -26,188 +26,174 @@ struct TexpectedRibbonControl {
 
 const TexpectedRibbonControl expectedRibbon[] = {
     {"0.0", u"automaticConversionRibbonButton",
-     u"\u0622\u063A\u0627\u0632 \u062A\u0628\u062F\u06CC\u0644 "
-     u"\u062E\u0648\u062F\u06A9\u0627\u0631",
-     u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
-     u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
-     u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
-     u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
-     u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
-     u"\u062F\u0631\u0647\u0646\u06AF\u0627\u0645 \u0641\u0639\u0627\u0644 "
-     u"\u0628\u0648\u062F\u0646 \u0627\u06CC\u0646 \u06AF\u0632\u06CC\u0646\u0647 "
-     u"\u06A9\u0644\u0645\u0627\u062A \u067E\u0633 \u0627\u0632 \u0632\u062F\u0646  "
-     u"\u06A9\u0644\u06CC\u062F  \u0641\u0627\u0635\u0644\u0647 \u0628\u0647  "
-     u"\u0641\u0627\u0631\u0633\u06CC \u062A\u0628\u062F\u06CC\u0644 "
-     u"\u0645\u06CC\u200C\u0634\u0648\u0646\u062F.",
-     u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
-     u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
-     u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
-     u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
-     u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
+     u"آغاز تبدیل "
+     u"خودکار",
+     u"تبدیل خودکار  متن "
+     u"فارسی نوشته  شده "
+     u"با حروف لاتین به "
+     u"حروف فارسی پس از "
+     u"زدن کلید فاصله ",
+     u"درهنگام فعال "
+     u"بودن این گزینه "
+     u"کلمات پس از زدن  "
+     u"کلید  فاصله به  "
+     u"فارسی تبدیل "
+     u"می\u200Cشوند.",
+     u"تبدیل خودکار  متن "
+     u"فارسی نوشته  شده "
+     u"با حروف لاتین به "
+     u"حروف فارسی پس از "
+     u"زدن کلید فاصله ",
      &TAddInModule::tolvirakRibbonTabControls0Controls0Click},
     {"0.1", u"adxRibbonButton6C01912FD58440A1A25A7CDE30F3808E",
-     u"\u062A\u0628\u062F\u06CC\u0644  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
-     u"\u0641\u0627\u0631\u0633\u06CC ",
-     u"\u062A\u0628\u062F\u06CC\u0644 \u0645\u062A\u0646 \u0644\u0627\u062A\u06CC\u0646 "
-     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
-     u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC ",
-     u"\u0644\u0637\u0641\u0627 \u0627\u0628\u062A\u062F\u0627 \u0628\u062E\u0634\u06CC "
-     u"\u0627\u0632 \u0645\u062A\u0646 \u0646\u0648\u0634\u062A\u0647 \u0634\u062F\u0647 "
-     u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0631\u0627 "
-     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u06A9\u0631\u062F\u0647 \u0648 \u0633\u067E\u0633 "
-     u"\u0631\u0648\u06CC \u0627\u06CC\u0646 \u062F\u06A9\u0645\u0647 \u06A9\u0644\u06CC\u06A9 "
-     u"\u06A9\u0646\u06CC\u062F \u062A\u0627 \u0628\u0647 \u062D\u0631\u0648\u0641 "
-     u"\u0641\u0627\u0631\u0633\u06CC \u062A\u0628\u062F\u06CC\u0644 \u0634\u0648\u062F ",
+     u"تبدیل  منتخب به "
+     u"فارسی ",
+     u"تبدیل متن لاتین "
+     u"انتخاب شده به "
+     u"حروف فارسی ",
+     u"لطفا ابتدا بخشی "
+     u"از متن نوشته شده "
+     u"با حروف لاتین را "
+     u"انتخاب کرده و سپس "
+     u"روی این دکمه کلیک "
+     u"کنید تا به حروف "
+     u"فارسی تبدیل شود ",
      u"", &TAddInModule::tolvirakRibbonTabControls0Controls1Click},
-    {"0.2", u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12",
-     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0631\u0627\u0633\u062A",
-     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
-     u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
-     u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
-     u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC ",
+    {"0.2", u"adxRibbonButton6671F2427F7445B5A5918562A97E0D12", u"خواندن از راست",
+     u"خواندن متن "
+     u"پاراگراف از راست "
+     u"به چپ، مناسب برای "
+     u"متن فارسی ",
      u"",
-     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
-     u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
-     u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
-     u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC .",
+     u"خواندن متن "
+     u"پاراگراف از راست "
+     u"به چپ، مناسب برای "
+     u"متن فارسی .",
      &TAddInModule::tolvirakRibbonTabControls0Controls2Click},
-    {"0.3", u"adxRibbonButton728477D5D91840E294EA0F6254CF6D92",
-     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0686\u067E",
-     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
-     u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0686\u067E \u0628\u0647 "
-     u"\u0631\u0627\u0633\u062A\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
-     u"\u0645\u062A\u0646  \u0627\u0646\u06AF\u0644\u06CC\u0633\u06CC \u0648 "
-     u"\u062F\u06CC\u06AF\u0631 \u0632\u0628\u0627\u0646\u0647\u0627\u06CC "
-     u"\u0644\u0627\u062A\u06CC\u0646 ",
+    {"0.3", u"adxRibbonButton728477D5D91840E294EA0F6254CF6D92", u"خواندن از چپ",
+     u"خواندن متن "
+     u"پاراگراف از چپ به "
+     u"راست، مناسب برای "
+     u"متن  انگلیسی و "
+     u"دیگر زبانهای "
+     u"لاتین ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls0Controls3Click},
-    {"1.0", u"editLatinAdxRibbonEdit",
-     u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u0644\u0627\u062A\u06CC\u0646",
-     u"\u0646\u0645\u0627\u06CC\u0634 \u0648 \u0648\u06CC\u0631\u0627\u06CC\u0634 "
-     u"\u06A9\u0644\u0645\u0647 \u0628\u0647 \u0635\u0648\u0631\u062A "
-     u"\u0644\u0627\u062A\u06CC\u0646 ",
-     u"\u062F\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634 \u06A9\u0644\u0645\u0647\u0654 "
-     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
-     u"\u0635\u0648\u0631\u062A \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
-     u"\u0646\u0645\u0627\u06CC\u0634 \u062F\u0631 \u0645\u06CC\u200C\u0627\u06CC\u062F . "
-     u"\u0628\u0627 "
-     u"\u062A\u063A\u06CC\u06CC\u0631 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 "
-     u"\u0648 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 \u0631\u0648\u06CC "
-     u"\u062F\u06A9\u0645\u0647\u0654 \u062A\u0628\u062F\u06CC\u0644 \u062F\u0631 "
-     u"\u06A9\u0646\u0627\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634\u060C "
-     u"\u06A9\u0644\u0645\u0647\u0654 \u0641\u0627\u0631\u0633\u06CC "
-     u"\u062A\u063A\u06CC\u06CC\u0631 \u062E\u0648\u0627\u0647\u062F \u06A9\u0631\u062F . "
-     u"\u0627\u0632 \u0627\u06CC\u0646 \u0642\u0633\u0645\u062A "
-     u"\u0645\u06CC\u200C\u062A\u0648\u0627\u0646\u06CC\u062F \u0628\u0631\u0627\u06CC "
-     u"\u0627\u0641\u0632\u0648\u062F\u0646 \u06CC\u0627 \u06A9\u0627\u0633\u062A\u0646 "
-     u"\u062D\u0631\u0648\u0641 \u0628\u0647 \u06A9\u0644\u0645\u0627\u062A "
-     u"\u0627\u0633\u062A\u0641\u0627\u062F\u0647 \u06A9\u0646\u06CC\u062F .",
+    {"1.0", u"editLatinAdxRibbonEdit", u"ویرایش لاتین",
+     u"نمایش و ویرایش "
+     u"کلمه به صورت "
+     u"لاتین ",
+     u"در این بخش کلمه\u0654 "
+     u"انتخاب شده به "
+     u"صورت لاتین به "
+     u"نمایش در می\u200Cاید . "
+     u"با "
+     u"تغییر حروف لاتین "
+     u"و کلیک کردن روی "
+     u"دکمه\u0654 تبدیل در "
+     u"کنار این بخش، "
+     u"کلمه\u0654 فارسی "
+     u"تغییر خواهد کرد . "
+     u"از این قسمت "
+     u"می\u200Cتوانید برای "
+     u"افزودن یا کاستن "
+     u"حروف به کلمات "
+     u"استفاده کنید .",
      u"", nullptr},
-    {"1.1", u"alternativeWordsAdxRibbonDropDown",
-     u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646:",
-     u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646 ",
-     u"\u062F\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634 \u06A9\u0644\u0645\u0627\u062A "
-     u"\u0645\u0634\u0627\u0628\u0647 \u0628\u0627 \u06A9\u0644\u0645\u0647\u0654 "
-     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0646\u0634\u0627\u0646 "
-     u"\u062F\u0627\u062F\u0647 \u0634\u062F\u0647 \u0645\u06CC\u200C\u0634\u0648\u0646\u062F "
-     u".\u0627\u0646\u062A\u062E\u0627\u0628 \u0627\u0632 \u0628\u06CC\u0646 "
-     u"\u0622\u0646\u0647\u0627 \u0628\u0627\u0639\u062B  "
-     u"\u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646\u06CC \u06A9\u0644\u0645\u0647\u0654 "
-     u"\u0645\u0646\u062A\u062E\u0628 \u062E\u0648\u0627\u0647\u062F \u0634\u062F .",
+    {"1.1", u"alternativeWordsAdxRibbonDropDown", u"کلمات جایگزین:", u"کلمات جایگزین ",
+     u"در این بخش کلمات "
+     u"مشابه با کلمه\u0654 "
+     u"انتخاب شده نشان "
+     u"داده شده می\u200Cشوند "
+     u".انتخاب از بین "
+     u"آنها باعث  "
+     u"جایگزینی کلمه\u0654 "
+     u"منتخب خواهد شد .",
      u"", nullptr},
-    {"1.2", u"editLettersAdxRibbonButton",
-     u" \u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641                ",
-     u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062A\u06A9 \u062A\u06A9 \u062D\u0631\u0648\u0641  "
-     u"\u06A9\u0644\u0645\u0647 \u0648 \u0627\u0641\u0632\u0648\u062F\u0646 "
-     u"\u062D\u0631\u0648\u0641 \u0648 \u0646\u0634\u0627\u0646\u0647  \u0647\u0627 ",
-     u"\u0628\u0627 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 \u062F\u0631 "
-     u"\u0627\u06CC\u0646\u062C\u0627 \u067E\u0646\u062C\u0631\u0647 "
-     u"\u062C\u062F\u06CC\u062F\u06CC \u0628\u0627\u0632 \u062E\u0648\u0627\u0647\u062F "
-     u"\u0634\u062F \u06A9\u0647 \u062F\u0631\u0622\u0646 "
-     u"\u0645\u06CC\u200C\u062A\u0648\u0627\u0646\u06CC\u062F \u062D\u0631\u0648\u0641 "
-     u"\u06A9\u0644\u0645\u0647\u0654 \u0645\u0646\u062A\u062E\u0628 \u0631\u0627 \u0628\u0647 "
-     u"\u0635\u0648\u0631\u062A \u0645\u062C\u0632\u0627 \u062A\u063A\u06CC\u06CC\u0631 "
-     u"\u062F\u0647\u06CC\u062F. \u0647\u0645\u0686\u0646\u06CC\u0646 "
-     u"\u0645\u06CC\u200C\u062A\u0648\u0627\u0646\u06CC\u062F  \u062D\u0631\u0648\u0641 "
-     u"\u062C\u062F\u06CC\u062F \u0631\u0627 \u0628\u0647  \u06A9\u0644\u0645\u0647 "
-     u"\u0628\u06CC\u0641\u0632\u0627\u06CC\u06CC\u062F.",
+    {"1.2", u"editLettersAdxRibbonButton", u" ویرایش حروف                ",
+     u"ویرایش تک تک حروف  "
+     u"کلمه و افزودن "
+     u"حروف و نشانه  ها ",
+     u"با کلیک کردن در "
+     u"اینجا پنجره "
+     u"جدیدی باز خواهد "
+     u"شد که درآن "
+     u"می\u200Cتوانید حروف "
+     u"کلمه\u0654 منتخب را به "
+     u"صورت مجزا تغییر "
+     u"دهید. همچنین "
+     u"می\u200Cتوانید  حروف "
+     u"جدید را به  کلمه "
+     u"بیفزایید.",
      u"", &TAddInModule::tolvirakRibbonTabControls1Controls1Click},
-    {"1.3", u"editLatinButton", u"  \u062A\u0628\u062F\u06CC\u0644",
-     u"\u0628\u0627 \u062A\u063A\u06CC\u06CC\u0631 \u062D\u0631\u0648\u0641 "
-     u"\u0644\u0627\u062A\u06CC\u0646 \u0648 \u06A9\u0644\u06CC\u06A9 \u06A9\u0631\u062F\u0646 "
-     u"\u0631\u0648\u06CC \u062F\u06A9\u0645\u0647\u0654 \u062A\u0628\u062F\u06CC\u0644 "
-     u"\u062F\u0631 \u06A9\u0646\u0627\u0631 \u0627\u06CC\u0646 \u0628\u062E\u0634\u060C "
-     u"\u06A9\u0644\u0645\u0647\u0654 \u0641\u0627\u0631\u0633\u06CC "
-     u"\u062A\u063A\u06CC\u06CC\u0631 \u062E\u0648\u0627\u0647\u062F \u06A9\u0631\u062F ",
+    {"1.3", u"editLatinButton", u"  تبدیل",
+     u"با تغییر حروف "
+     u"لاتین و کلیک کردن "
+     u"روی دکمه\u0654 تبدیل "
+     u"در کنار این بخش، "
+     u"کلمه\u0654 فارسی "
+     u"تغییر خواهد کرد ",
      u"", u"", nullptr},
-    {"2.0", u"typeInFarsiNumbersCheckbox",
-     u"\u0648\u0631\u0648\u062F \u0627\u0639\u062F\u0627\u062F  ",
-     u"\u0648\u0631\u0648\u062F \u0627\u0639\u062F\u0627\u062F \u0641\u0627\u0631\u0633\u06CC", u"",
-     u"", &TAddInModule::tolvirakRibbonTabControls2Controls0Click},
-    {"2.1", u"typeInFarsiSignsCheckbox",
-     u"\u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u200C\u0647\u0627",
-     u"\u0648\u0631\u0648\u062F \u0646\u0634\u0627\u0646\u0647\u200C\u0647\u0627\u06CC "
-     u"\u0641\u0627\u0631\u0633\u06CC",
+    {"2.0", u"typeInFarsiNumbersCheckbox", u"ورود اعداد  ", u"ورود اعداد فارسی", u"", u"",
+     &TAddInModule::tolvirakRibbonTabControls2Controls0Click},
+    {"2.1", u"typeInFarsiSignsCheckbox", u"ورود نشانه\u200Cها",
+     u"ورود نشانه\u200Cهای "
+     u"فارسی",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls2Controls1Click},
-    {"2.2", u"adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67",
-     u"    \u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F        ",
-     u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F \u062F\u0631 "
-     u"\u0645\u062A\u0646  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
-     u"\u0641\u0627\u0631\u0633\u06CC ",
+    {"2.2", u"adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67", u"    تبدیل اعداد        ",
+     u"تبدیل اعداد در "
+     u"متن  منتخب به "
+     u"فارسی ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls2Controls2Click},
-    {"3.0", u"adxRibbonButton3003ADE46ACF4AB1A2AC79FB4D8999D3",
-     u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u062C\u0627\u0632\u06CC",
-     u"(Ctrl + Space) \u0627\u0641\u0632\u0648\u062F\u0646 \u0641\u0627\u0635\u0644\u0647\u0654 "
-     u"\u0645\u062C\u0627\u0632\u06CC \u0628\u0647 \u0645\u062A\u0646 \u0628\u0631\u0627\u06CC "
-     u"\u062C\u062F\u0627\u0633\u0627\u0632\u06CC \u0628\u062E\u0634\u0647\u0627\u06CC "
-     u"\u06A9\u0644\u0645\u0647",
-     u"\u062F\u0631 \u0645\u0648\u0627\u0631\u062F\u06CC \u06A9\u0647 \u062F\u0648 "
-     u"\u062D\u0631\u0641 \u0628\u0647 \u0647\u0645 "
-     u"\u0646\u0645\u06CC\u200C\u0686\u0633\u0628\u0646\u062F \u0648\u0644\u06CC "
-     u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u0631\u0626\u06CC "
-     u"\u0646\u062F\u0627\u0631\u0646\u062F \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
-     u"\u0645\u06CC\u200C\u0634\u0648\u062F. \u0645\u062B\u0644\u0627\u064B \u062F\u0631 "
-     u"\u06A9\u0644\u0645\u0647\u0654 \u00AB\u062E\u0627\u0646\u0647\u200C\u0647\u0627\u00BB.",
+    {"3.0", u"adxRibbonButton3003ADE46ACF4AB1A2AC79FB4D8999D3", u"فاصله\u0654 مجازی",
+     u"(Ctrl + Space) افزودن فاصله\u0654 "
+     u"مجازی به متن برای "
+     u"جداسازی بخشهای "
+     u"کلمه",
+     u"در مواردی که دو "
+     u"حرف به هم "
+     u"نمی\u200Cچسبند ولی "
+     u"فاصله\u0654 مرئی "
+     u"ندارند استفاده "
+     u"می\u200Cشود. مثلا\u064B در "
+     u"کلمه\u0654 \u00ABخانه\u200Cها\u00BB.",
      u"", &TAddInModule::tolvirakRibbonTabControls3Controls0Click},
-    {"3.1", u"adxExpressionRibbonGallery", u"\u0639\u0628\u0627\u0631\u062A",
-     u"\u0627\u0641\u0632\u0648\u062F\u0646 \u0628\u0631\u062E\u06CC \u0627\u0632 "
-     u"\u0639\u0628\u0627\u0631\u062A\u0647\u0627\u06CC "
-     u"\u067E\u0631\u06A9\u0627\u0631\u0628\u0631\u062F\u060C \u06A9\u0647 "
-     u"\u0646\u0648\u0634\u062A\u0646 \u0622\u0646\u0647\u0627 \u0628\u0627 "
-     u"\u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0622\u0633\u0627\u0646 "
-     u"\u0646\u06CC\u0633\u062A\u060C \u0628\u0647 \u0645\u062A\u0646",
+    {"3.1", u"adxExpressionRibbonGallery", u"عبارت",
+     u"افزودن برخی از "
+     u"عبارتهای "
+     u"پرکاربرد، که "
+     u"نوشتن آنها با "
+     u"حروف لاتین آسان "
+     u"نیست، به متن",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls3Controls1Change},
-    {"4.0", u"adxRibbonButton05EB1B62192345D9945751FAAEC4410E",
-     u"\u0627\u0631\u0633\u0627\u0644 \u0646\u0627\u0645\u0647",
-     u"Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC "
-     u"\u062F\u0631 \u0628\u062F\u0646\u0647\u0654 \u0627\u06CC\u0645\u06CC\u0644  \u0628\u0647 "
-     u"\u0648\u0633\u06CC\u0644\u0647 \u0654 ",
+    {"4.0", u"adxRibbonButton05EB1B62192345D9945751FAAEC4410E", u"ارسال نامه",
+     u"Outlook ارسال متن فارسی "
+     u"در بدنه\u0654 ایمیل  به "
+     u"وسیله \u0654 ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls3Controls1Click},
     {"4.1", u"adxRibbonButton93E808FDAF1B4C97BA15253A95D8665F",
-     u"\u0627\u0631\u0633\u0627\u0644 \u0628\u0647 \u0635\u0648\u0631\u062A "
-     u"\u067E\u06CC\u0648\u0633\u062A",
-     u" Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC "
-     u"\u0628\u0647 \u0635\u0648\u0631\u062A \u067E\u06CC\u0648\u0633\u062A \u0628\u0647 "
-     u"\u0648\u0633\u06CC\u0644\u0647\u0654  ",
+     u"ارسال به صورت "
+     u"پیوست",
+     u" Outlook ارسال متن فارسی "
+     u"به صورت پیوست به "
+     u"وسیله\u0654  ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls4Controls1Click},
-    {"5.0", u"adxRibbonButtonFE50E3BC4D3A40EA9BFD971AFA7D51FE", u"\u062E\u0637\u0627\u0637\u06CC",
-     u"\u062A\u0628\u062F\u06CC\u0644 \u0641\u0648\u0646\u062A \u0645\u062A\u0646 "
-     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
-     u"\u0646\u0633\u062A\u0639\u0644\u06CC\u0642 ",
+    {"5.0", u"adxRibbonButtonFE50E3BC4D3A40EA9BFD971AFA7D51FE", u"خطاطی",
+     u"تبدیل فونت متن "
+     u"انتخاب شده به "
+     u"نستعلیق ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls0Controls4Click},
-    {"6.0", u"adxRibbonButtonED0C20ED786E46FEA293FC7029499DAC",
-     u"\u0631\u0627\u0647\u0646\u0645\u0627",
-     u"\u0631\u0627\u0647\u0646\u0645\u0627\u06CC \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
-     u"\u0627\u0632 \u0628\u0631\u0646\u0627\u0645\u0647 ",
+    {"6.0", u"adxRibbonButtonED0C20ED786E46FEA293FC7029499DAC", u"راهنما",
+     u"راهنمای استفاده "
+     u"از برنامه ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls4Controls3Click},
     {"6.1", u"newVersionAvailableButton",
-     u"\u062F\u0631\u06CC\u0627\u0641\u062A \u0646\u06AF\u0627\u0631\u0634 "
-     u"\u062C\u062F\u06CC\u062F",
-     u"\u0646\u06AF\u0627\u0631\u0634 \u062C\u062F\u06CC\u062F\u06CC \u0627\u0632 "
-     u"\u0628\u0631\u0646\u0627\u0645\u0647 \u0622\u0645\u0627\u062F\u0647\u0654 "
-     u"\u062F\u0631\u06CC\u0627\u0641\u062A \u0627\u0633\u062A ",
+     u"دریافت نگارش "
+     u"جدید",
+     u"نگارش جدیدی از "
+     u"برنامه آماده\u0654 "
+     u"دریافت است ",
      u"", u"", &TAddInModule::tolvirakRibbonTabControls4Controls2Click},
-    {"6.2", u"adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A",
-     u"\u062F\u0631\u0628\u0627\u0631\u0647", u"", u"", u"",
+    {"6.2", u"adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A", u"درباره", u"", u"", u"",
      &TAddInModule::tolvirakRibbonTabControls4Controls0Click},
 };
 
@@ -217,17 +203,15 @@ struct TexpectedGroup {
 };
 
 const TexpectedGroup expectedGroups[] = {
-    {u"adxRibbonGroup36E7EA4165DC4E3390031D0D453BB693", u"\u0645\u062A\u0646"},
-    {u"adxRibbonGroupD124E515253848C2A66AC6003A5B0C19",
-     u"\u062A\u0635\u062D\u06CC\u062D \u06A9\u0644\u0645\u0647"},
-    {u"adxRibbonGroupB3E19DFCDFCD458AB356786A81556DFA",
-     u"\u0627\u0639\u062F\u0627\u062F \u0648 "
-     u"\u0646\u0634\u0627\u0646\u0647\u200C\u0647\u0627\u06CC "
-     u"\u0641\u0627\u0631\u0633\u06CC"},
-    {u"adxRibbonGroup49E293D69A954FF1A4D07E585B2E14C3", u"\u0627\u0641\u0632\u0648\u062F\u0646"},
-    {u"adxRibbonGroupDD9F32C93EB74AF89481FE16E683BC46", u"\u0646\u0627\u0645\u0647"},
-    {u"adxRibbonGroup10B02E13553A42C288F37A6E42E1D3B7", u"\u062C\u0644\u0648\u0647"},
-    {u"adxRibbonGroupFFF3599BA0C34500ABC951F3BEA2893B", u"\u0628\u0631\u0646\u0627\u0645\u0647"},
+    {u"adxRibbonGroup36E7EA4165DC4E3390031D0D453BB693", u"متن"},
+    {u"adxRibbonGroupD124E515253848C2A66AC6003A5B0C19", u"تصحیح کلمه"},
+    {u"adxRibbonGroupB3E19DFCDFCD458AB356786A81556DFA", u"اعداد و "
+                                                        u"نشانه\u200Cهای "
+                                                        u"فارسی"},
+    {u"adxRibbonGroup49E293D69A954FF1A4D07E585B2E14C3", u"افزودن"},
+    {u"adxRibbonGroupDD9F32C93EB74AF89481FE16E683BC46", u"نامه"},
+    {u"adxRibbonGroup10B02E13553A42C288F37A6E42E1D3B7", u"جلوه"},
+    {u"adxRibbonGroupFFF3599BA0C34500ABC951F3BEA2893B", u"برنامه"},
 };
 
 struct TexpectedBarControl {
@@ -240,93 +224,91 @@ struct TexpectedBarControl {
 };
 
 const TexpectedBarControl expectedBar[] = {
-    {u"\u0622\u063A\u0627\u0632 \u062A\u0628\u062F\u06CC\u0644 "
-     u"\u062E\u0648\u062F\u06A9\u0627\u0631",
-     u"\u062A\u0628\u062F\u06CC\u0644 \u062E\u0648\u062F\u06A9\u0627\u0631  \u0645\u062A\u0646 "
-     u"\u0641\u0627\u0631\u0633\u06CC \u0646\u0648\u0634\u062A\u0647  \u0634\u062F\u0647 "
-     u"\u0628\u0627 \u062D\u0631\u0648\u0641 \u0644\u0627\u062A\u06CC\u0646 \u0628\u0647 "
-     u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC \u067E\u0633 \u0627\u0632 "
-     u"\u0632\u062F\u0646 \u06A9\u0644\u06CC\u062F \u0641\u0627\u0635\u0644\u0647 ",
+    {u"آغاز تبدیل "
+     u"خودکار",
+     u"تبدیل خودکار  متن "
+     u"فارسی نوشته  شده "
+     u"با حروف لاتین به "
+     u"حروف فارسی پس از "
+     u"زدن کلید فاصله ",
      true, u"{13040F47-12A5-4684-90C1-A61D7B7ED53F}", adxMsoButtonIconAndCaption,
      &TAddInModule::adxCommandBar1Controls0Click},
-    {u"\u062A\u0628\u062F\u06CC\u0644  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
-     u"\u0641\u0627\u0631\u0633\u06CC ",
-     u"\u062A\u0628\u062F\u06CC\u0644 \u0645\u062A\u0646 \u0644\u0627\u062A\u06CC\u0646 "
-     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
-     u"\u062D\u0631\u0648\u0641 \u0641\u0627\u0631\u0633\u06CC ",
+    {u"تبدیل  منتخب به "
+     u"فارسی ",
+     u"تبدیل متن لاتین "
+     u"انتخاب شده به "
+     u"حروف فارسی ",
      true, u"{2FEDB08F-FE1C-4482-9229-6EF9C8680282}", adxMsoButtonCaption,
      &TAddInModule::adxCommandBar1Controls1Click},
-    {u"", u"\u06A9\u0644\u0645\u0627\u062A \u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646 ", true,
-     u"{D0745A8A-3E6F-4CBD-9E6C-2CBAA06BEE69}", adxMsoButtonCaption,
+    {u"", u"کلمات جایگزین ", true, u"{D0745A8A-3E6F-4CBD-9E6C-2CBAA06BEE69}", adxMsoButtonCaption,
      &TAddInModule::oldWordCommandBarControls2Change},
-    {u" \u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641",
-     u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062A\u06A9 \u062A\u06A9 \u062D\u0631\u0648\u0641  "
-     u"\u06A9\u0644\u0645\u0647 \u0648 \u0627\u0641\u0632\u0648\u062F\u0646 "
-     u"\u062D\u0631\u0648\u0641 \u0648 \u0646\u0634\u0627\u0646\u0647  \u0647\u0627 ",
+    {u" ویرایش حروف",
+     u"ویرایش تک تک حروف  "
+     u"کلمه و افزودن "
+     u"حروف و نشانه  ها ",
      true, u"{DAD673F0-84AE-4C95-878A-2B9900A67377}", adxMsoButtonCaption,
      &TAddInModule::oldWordCommandBarControls3Click},
-    {u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0686\u067E",
-     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
-     u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0686\u067E \u0628\u0647 "
-     u"\u0631\u0627\u0633\u062A\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
-     u"\u0645\u062A\u0646  \u0627\u0646\u06AF\u0644\u06CC\u0633\u06CC \u0648 "
-     u"\u062F\u06CC\u06AF\u0631 \u0632\u0628\u0627\u0646\u0647\u0627\u06CC "
-     u"\u0644\u0627\u062A\u06CC\u0646 ",
+    {u"خواندن از چپ",
+     u"خواندن متن "
+     u"پاراگراف از چپ به "
+     u"راست، مناسب برای "
+     u"متن  انگلیسی و "
+     u"دیگر زبانهای "
+     u"لاتین ",
      false, u"{84C1CE7C-B911-46C3-B4EC-E1EB809D5EE4}", adxMsoButtonIconAndCaption,
      &TAddInModule::oldWordCommandBarControls5Click},
-    {u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 \u0631\u0627\u0633\u062A",
-     u"\u062E\u0648\u0627\u0646\u062F\u0646 \u0645\u062A\u0646 "
-     u"\u067E\u0627\u0631\u0627\u06AF\u0631\u0627\u0641 \u0627\u0632 \u0631\u0627\u0633\u062A "
-     u"\u0628\u0647 \u0686\u067E\u060C \u0645\u0646\u0627\u0633\u0628 \u0628\u0631\u0627\u06CC "
-     u"\u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC ",
+    {u"خواندن از راست",
+     u"خواندن متن "
+     u"پاراگراف از راست "
+     u"به چپ، مناسب برای "
+     u"متن فارسی ",
      false, u"{384C1EB4-BC73-4249-AF59-35D2E5224866}", adxMsoButtonIconAndCaption,
      &TAddInModule::oldWordCommandBarControls4Click},
-    {u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F",
-     u"\u062A\u0628\u062F\u06CC\u0644 \u0627\u0639\u062F\u0627\u062F \u062F\u0631 "
-     u"\u0645\u062A\u0646  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
-     u"\u0641\u0627\u0631\u0633\u06CC ",
+    {u"تبدیل اعداد",
+     u"تبدیل اعداد در "
+     u"متن  منتخب به "
+     u"فارسی ",
      false, u"{FD6C4817-5516-483C-8E57-FCDA17C2A36B}", adxMsoButtonCaption,
      &TAddInModule::oldWordCommandBarControls6Click},
-    {u"\u0641\u0627\u0635\u0644\u0647\u0654 \u0645\u062C\u0627\u0632\u06CC",
-     u"\u0627\u0641\u0632\u0648\u062F\u0646 \u0641\u0627\u0635\u0644\u0647\u0654 "
-     u"\u0645\u062C\u0627\u0632\u06CC \u0628\u0647 \u0645\u062A\u0646 \u0628\u0631\u0627\u06CC "
-     u"\u062C\u062F\u0627\u0633\u0627\u0632\u06CC \u0628\u062E\u0634\u0647\u0627\u06CC "
-     u"\u06A9\u0644\u0645\u0647",
+    {u"فاصله\u0654 مجازی",
+     u"افزودن فاصله\u0654 "
+     u"مجازی به متن برای "
+     u"جداسازی بخشهای "
+     u"کلمه",
      false, u"{6F0F9340-2C02-4D8E-85ED-9B30A25A4A6D}", adxMsoButtonCaption,
      &TAddInModule::oldWordCommandBarControls7Click},
-    {u"\u0627\u0631\u0633\u0627\u0644 \u0646\u0627\u0645\u0647",
-     u"Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC "
-     u"\u062F\u0631 \u0628\u062F\u0646\u0647\u0654 \u0627\u06CC\u0645\u06CC\u0644  \u0628\u0647 "
-     u"\u0648\u0633\u06CC\u0644\u0647 \u0654 ",
+    {u"ارسال نامه",
+     u"Outlook ارسال متن فارسی "
+     u"در بدنه\u0654 ایمیل  به "
+     u"وسیله \u0654 ",
      false, u"{371A0E20-F837-4A81-BE01-57313AA19E5D}", adxMsoButtonCaption,
      &TAddInModule::oldWordCommandBarControls8Click},
-    {u"\u0627\u0631\u0633\u0627\u0644 \u0628\u0647 \u0635\u0648\u0631\u062A "
-     u"\u067E\u06CC\u0648\u0633\u062A",
-     u" Outlook \u0627\u0631\u0633\u0627\u0644 \u0645\u062A\u0646 \u0641\u0627\u0631\u0633\u06CC "
-     u"\u0628\u0647 \u0635\u0648\u0631\u062A \u067E\u06CC\u0648\u0633\u062A \u0628\u0647 "
-     u"\u0648\u0633\u06CC\u0644\u0647\u0654  ",
+    {u"ارسال به صورت "
+     u"پیوست",
+     u" Outlook ارسال متن فارسی "
+     u"به صورت پیوست به "
+     u"وسیله\u0654  ",
      false, u"{76B6C430-2B71-48DD-B71A-95B156B74D10}", adxMsoButtonCaption,
      &TAddInModule::oldWordCommandBarControls9Click},
-    {u"\u062E\u0637\u0627\u0637\u06CC",
-     u"\u062A\u0628\u062F\u06CC\u0644 \u0641\u0648\u0646\u062A \u0645\u062A\u0646 "
-     u"\u0627\u0646\u062A\u062E\u0627\u0628 \u0634\u062F\u0647 \u0628\u0647 "
-     u"\u0646\u0633\u062A\u0639\u0644\u06CC\u0642 ",
+    {u"خطاطی",
+     u"تبدیل فونت متن "
+     u"انتخاب شده به "
+     u"نستعلیق ",
      false, u"{1102A0EE-447B-453B-9653-E4F4337CF46B}", adxMsoButtonCaption,
      &TAddInModule::oldWordCommandBarControls10Click},
-    {u"\u0631\u0627\u0647\u0646\u0645\u0627",
-     u"\u0631\u0627\u0647\u0646\u0645\u0627\u06CC \u0627\u0633\u062A\u0641\u0627\u062F\u0647 "
-     u"\u0627\u0632 \u0628\u0631\u0646\u0627\u0645\u0647 ",
+    {u"راهنما",
+     u"راهنمای استفاده "
+     u"از برنامه ",
      false, u"{4CE05B57-6031-4090-B3ED-8B7EFBA9EA8F}", adxMsoButtonCaption,
      &TAddInModule::oldWordCommandBarControls12Click},
-    {u"\u062F\u0631\u0628\u0627\u0631\u0647", u"", false, u"{23598FCA-BFA3-46C7-B86E-822C940D4795}",
-     adxMsoButtonCaption, &TAddInModule::oldWordCommandBarControls13Click},
+    {u"درباره", u"", false, u"{23598FCA-BFA3-46C7-B86E-822C940D4795}", adxMsoButtonCaption,
+     &TAddInModule::oldWordCommandBarControls13Click},
 };
 
-constexpr std::u16string_view barName = u"\u062A\u0644\u0648\u06CC\u0631\u06A9";
-constexpr std::u16string_view menuCaption =
-    u"\u0648\u06CC\u0631\u0627\u06CC\u0634 \u062D\u0631\u0648\u0641...";
+constexpr std::u16string_view barName = u"تلویرک";
+constexpr std::u16string_view menuCaption = u"ویرایش حروف...";
 constexpr std::u16string_view menuTag = u"{600FC1BE-7DC1-45A1-BC85-3483FE52E6DE}";
-constexpr std::u16string_view salamInPersian = u"\u0633\u0644\u0627\u0645";
+constexpr std::u16string_view salamInPersian = u"سلام";
 constexpr std::u16string_view errorBoxStart =
     u"tolvirak error: the add-in has fired an exception.\r\n";
 constexpr int keyT = 0x54;
@@ -509,13 +491,10 @@ TEST_F(AddInModule, StateAtStart) {
     EXPECT_EQ(gallery.Rows(), 3);
     EXPECT_EQ(gallery.Items().all(),
               (std::vector<TadxRibbonItem>{
-                  {u"adxRibbonItem0C4E6C575CDA40C98C0F9D1607DA3936",
-                   u"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 "
-                   u"\u0627\u0644\u0631\u062D\u0645\u0646 \u0627\u0644\u0631\u062D\u064A\u0645"},
-                  {u"adxRibbonItemB960D7A1E73C45EB87D7CB165EA75C9F",
-                   u"\u0628\u0633\u0645 \u062A\u0639\u0627\u0644\u06CC"},
-                  {u"adxRibbonItem49189839AFBD4B3A8DD0CEB9A729FF2A",
-                   u"\u0627\u0646\u0634\u0627 \u0627\u0644\u0644\u0647"}}));
+                  {u"adxRibbonItem0C4E6C575CDA40C98C0F9D1607DA3936", u"بسم الله "
+                                                                     u"الرحمن الرحيم"},
+                  {u"adxRibbonItemB960D7A1E73C45EB87D7CB165EA75C9F", u"بسم تعالی"},
+                  {u"adxRibbonItem49189839AFBD4B3A8DD0CEB9A729FF2A", u"انشا الله"}}));
 
     // Pictures: the list's eight, and the own glyphs of the direction buttons.
     const auto& images = *module().ImageList;
@@ -774,14 +753,14 @@ TEST_F(AddInModule, HandlersRunTheirOperations) {
          u"salam", 0, 5, persian + u"\r"},
         {"convert from the bar", bar(1), u"salam", 0, 5, persian + u"\r"},
         {"digits from the ribbon", ribbon(u"adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67"),
-         u"12", 0, 2, u"\u06F1\u06F2\r"},
-        {"digits from the bar", bar(6), u"12", 0, 2, u"\u06F1\u06F2\r"},
+         u"12", 0, 2, u"۱۲\r"},
+        {"digits from the bar", bar(6), u"12", 0, 2, u"۱۲\r"},
         {"virtual space from the ribbon",
          ribbon(u"adxRibbonButton3003ADE46ACF4AB1A2AC79FB4D8999D3"), u"ab", 1, 1, u"a\u200Cb\r"},
         {"virtual space from the bar", bar(7), u"ab", 1, 1, u"a\u200Cb\r"},
         {"expression from the gallery",
          [this] { control<TadxRibbonGallery>(u"adxExpressionRibbonGallery").userPicks(2); }, u"", 0,
-         0, u"\u0627\u0646\u0634\u0627 \u0627\u0644\u0644\u0647\r"},
+         0, u"انشا الله\r"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,9 +30,8 @@ void addControllerControls(TadxCOMAddInModule& module, TadxCommandBar*& commandB
     };
     module.addRibbonControl<TadxRibbonButton>(u"newVersionAvailableButton").setVisible(false);
     auto& gallery = module.addRibbonControl<TadxRibbonGallery>(u"adxExpressionRibbonGallery");
-    gallery.Items().Add(u"expression1",
-                        u"\u0627\u0646 \u0634\u0627\u0621 \u0627\u0644\u0644\u0647");
-    gallery.Items().Add(u"expression2", u"\u0635\u0644\u06CC \u0627\u0644\u0644\u0647");
+    gallery.Items().Add(u"expression1", u"ان شاء الله");
+    gallery.Items().Add(u"expression2", u"صلی الله");
 
     commandBar = new TadxCommandBar(&module);
     commandBar->addControl<TadxCommandBarButton>(module).setCaption(

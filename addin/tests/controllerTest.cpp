@@ -204,7 +204,7 @@ TEST_F(Controller, DialogsOpenWithTheirArguments) {
             .click("Button1"));
     const int components = module().ComponentCount();
     controller->showAboutForm();
-    EXPECT_EQ(version, u"\u0646\u06AF\u0627\u0631\u0634: 1.1");
+    EXPECT_EQ(version, u"نگارش: 1.1");
     EXPECT_EQ(module().ComponentCount(), components);
 
     toolkit.addModalUser(TscriptedUser().closeWindow());

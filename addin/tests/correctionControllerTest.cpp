@@ -15,10 +15,10 @@ namespace {
 using testing::TtemporaryFolder;
 using testing::TtestEngine;
 
-const std::u16string salam = u"\u0633\u0644\u0627\u0645";    // سلام
-const std::u16string salamSad = u"\u0635\u0644\u0627\u0645"; // صلام
-const std::u16string saalem = u"\u0633\u0627\u0644\u0645";   // سالم
-const std::u16string donya = u"\u062F\u0646\u06CC\u0627";    // دنیا
+const std::u16string salam = u"سلام";
+const std::u16string salamSad = u"صلام";
+const std::u16string saalem = u"سالم";
+const std::u16string donya = u"دنیا";
 
 // The add-in module with the correction controls as the ribbon starts with
 // them, the stand-in Word connected, and a manual clock.
@@ -131,7 +131,7 @@ TEST_F(CorrectionController, WordWithoutAlternativesOrLatinForm) {
 // Arabic yeh and kaf, Latin letters, digits: no Persian letter.
 TEST_F(CorrectionController, WordWithoutPersianLetterClearsAndKeepsPolling) {
     testEngine.engine().farsiFromLatinWord(u"salam");
-    showDocument(salam + u" \u064A\u0643 salam 12\r");
+    showDocument(salam + u" يك salam 12\r");
     ASSERT_EQ(dropDown.Items()[0].Caption, salam);
     for (const int caret : {6, 15, 9}) {
         SCOPED_TRACE(caret);
@@ -156,7 +156,7 @@ TEST_F(CorrectionController, WordWithoutPersianLetterClearsAndKeepsPolling) {
 // A selection that rests for weeks on a word without a Persian letter: the
 // quiet time stops at its largest count and the timer still polls.
 TEST_F(CorrectionController, TheQuietTimeStopsAtItsLargestCount) {
-    showDocument(salam + u" \u064A\u0643 salam 12\r");
+    showDocument(salam + u" يك salam 12\r");
     word->userSelect(9, 9);
     loop.advance(600);
     TTimer* timer = nullptr;
@@ -247,7 +247,7 @@ TEST_F(CorrectionController, LatinChangeThatNoLineCanHoldIsNotRecorded) {
     testEngine.engine().farsiFromLatinWord(u"salam");
     showDocument(salam + u" " + donya);
     EXPECT_TRUE(latinEdit.userEntersText(u"man=x"));
-    EXPECT_EQ(testEngine.engine().farsiFromLatinWord(u"man"), u"\u0645\u0646");
+    EXPECT_EQ(testEngine.engine().farsiFromLatinWord(u"man"), u"من");
     EXPECT_EQ(testEngine.userCorrectionFile(), "");
 }
 
@@ -366,7 +366,7 @@ TEST_F(CorrectionController, EmptyOrBlankLatinTextChangesNothing) {
 // show (the selection has not rested yet, or the command bar's list was left
 // from an earlier word) only updates the controls.
 TEST_F(CorrectionController, ChangeForAWordTheControlsDoNotShowOnlyUpdatesThem) {
-    const std::u16string ketab = u"\u06A9\u062A\u0627\u0628"; // کتاب
+    const std::u16string ketab = u"کتاب";
     const std::u16string document = salam + u" " + ketab + u"\rhello";
     barList->OnChange = [this](TObject*) {
         correction->onAlternativeWordsDropDownChange(barList->Text());

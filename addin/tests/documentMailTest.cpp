@@ -15,7 +15,7 @@ using testing::TtemporaryFolder;
 namespace fs = std::filesystem;
 
 // سلام کتاب: letters that code page 1256 holds.
-const std::u16string persian = u"\u0633\u0644\u0627\u0645 \u06A9\u062A\u0627\u0628";
+const std::u16string persian = u"سلام کتاب";
 
 // Every entry below folder, links not followed, as paths relative to it.
 std::vector<fs::path> entriesBelow(const fs::path& folder) {

@@ -9,12 +9,11 @@ namespace {
 
 using testing::ControllerFixture;
 
-const std::u16string salam = u"\u0633\u0644\u0627\u0645"; // سلام
-const std::u16string donya = u"\u062F\u0646\u06CC\u0627"; // دنیا
-const std::u16string inProgress =
-    u"\u062F\u0631 \u062D\u0627\u0644 \u062A\u0628\u062F\u06CC\u0644...";
-const std::u16string complete = u"\u062A\u0628\u062F\u06CC\u0644 \u06A9\u0627\u0645\u0644 "
-                                u"\u0634\u062F.";
+const std::u16string salam = u"سلام";
+const std::u16string donya = u"دنیا";
+const std::u16string inProgress = u"در حال تبدیل...";
+const std::u16string complete = u"تبدیل کامل "
+                                u"شد.";
 const std::u16string fontMissing =
     u"Tolvirak: IranNastaliq font is required for this feature but it is not installed. Please "
     u"add this font by copying it into your Fonts directory and try again.";
@@ -71,20 +70,20 @@ TEST_F(SelectionCommands, CaretInALatinWordConvertsThatWordOnly) {
 
 TEST_F(SelectionCommands, OnlyWordsWithLatinLettersOrSignsAreRewritten) {
     // Persian word, Persian and ASCII numbers, a sign alone and in a word.
-    const std::u16string persian = salam + u" \u06F1\u06F2 2013 ";
+    const std::u16string persian = salam + u" ۱۲ 2013 ";
     newDocument(persian + u"salam ? donya", 0);
     word->userSelect(1, static_cast<int>(persian.size()) + 9);
     word->clearCallLog();
     controller->convertWordSelectionToFarsi(false);
 
-    EXPECT_EQ(text(), persian + salam + u" \u061F " + donya + u"\r");
+    EXPECT_EQ(text(), persian + salam + u" ؟ " + donya + u"\r");
     EXPECT_EQ(calls("Range.setText"), 3);
     EXPECT_EQ(calls("Range.Select"), 3);
     EXPECT_EQ(selectionStart(), static_cast<int>(text().size()) - 1);
 }
 
 TEST_F(SelectionCommands, ASpanWithNothingToConvert) {
-    const std::u16string persian = u"\u0645\u0646 " + salam + u" \u06F1\u06F2";
+    const std::u16string persian = u"من " + salam + u" ۱۲";
     newDocument(u"abc\r" + persian + u"\rdef", 0);
     word->userSelect(4, 4 + static_cast<int>(persian.size()));
     word->clearCallLog();
@@ -103,12 +102,12 @@ TEST_F(SelectionCommands, ASpanWithNothingToConvert) {
 }
 
 TEST_F(SelectionCommands, CtrlTConvertsTheWholeStory) {
-    newDocument(u"\u0645\u0646\rsalam donya\rsalam\r" + donya, 14);
+    newDocument(u"من\rsalam donya\rsalam\r" + donya, 14);
     pressCtrlT();
 
     EXPECT_TRUE(module().shownErrorBoxes().empty());
     const std::u16string converted =
-        u"\u0645\u0646\r" + salam + u" " + donya + u"\r" + salam + u"\r" + donya + u"\r";
+        u"من\r" + salam + u" " + donya + u"\r" + salam + u"\r" + donya + u"\r";
     EXPECT_EQ(text(), converted);
     EXPECT_EQ(document().rightToLeftRuns(), std::u16string(converted.size(), u'R'));
     // Only the paragraph of the first word that was converted.
@@ -154,11 +153,11 @@ TEST_F(SelectionCommands, DigitsOfTheSelection) {
         int writes; // runs of digits
     };
     const Tcase cases[] = {
-        {u"2013", u"\u06F2\u06F0\u06F1\u06F3", true, 1},
-        {u"a1b2 x9", u"a\u06F1b\u06F2 x\u06F9", true, 3},
-        {u"\u06F1\u06F2 \u0661\u0662 salam", u"\u06F1\u06F2 \u0661\u0662 salam", true, 0},
+        {u"2013", u"۲۰۱۳", true, 1},
+        {u"a1b2 x9", u"a۱b۲ x۹", true, 3},
+        {u"۱۲ ١٢ salam", u"۱۲ ١٢ salam", true, 0},
         // The reverse direction: Persian digits back to ASCII.
-        {u"\u06F2\u06F0\u06F1\u06F3 a\u06F5 \u0661", u"2013 a5 \u0661", false, 2},
+        {u"۲۰۱۳ a۵ ١", u"2013 a5 ١", false, 2},
     };
     for (const auto& [before, after, toFarsi, writes] : cases) {
         SCOPED_TRACE(std::string(before.begin(), before.end()));
@@ -192,7 +191,7 @@ TEST_F(SelectionCommands, ConvertingDigitsChangesNothingButTheDigits) {
     document().setFont(7, 9, u"Tahoma", 11);
     word->userSelect(0, 14);
     controller->convertNumbersInWordSelection(true);
-    EXPECT_EQ(text(), u"ab\u06F1\u06F2cd\rsalam \u06F3\r");
+    EXPECT_EQ(text(), u"ab۱۲cd\rsalam ۳\r");
     EXPECT_TRUE(document().paragraphIsRightToLeft(0));
     EXPECT_FALSE(document().paragraphIsRightToLeft(7));
     EXPECT_EQ(document().rightToLeftRuns(), u"....RR.........");

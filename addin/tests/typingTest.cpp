@@ -12,13 +12,13 @@ using wordsim::TkeyStroke;
 using wordsim::vkReturn;
 using wordsim::vkSpace;
 
-const std::u16string salam = u"\u0633\u0644\u0627\u0645"; // سلام
-const std::u16string ketab = u"\u06A9\u062A\u0627\u0628"; // کتاب
-const std::u16string o = u"\u0627\u0648";                 // او
-const std::u16string raft = u"\u0631\u0641\u062A";        // رفت
-const std::u16string khoob = u"\u062E\u0648\u0628";       // خوب
-const std::u16string donya = u"\u062F\u0646\u06CC\u0627"; // دنیا
-const std::u16string chetori = u"\u0686\u0637\u0648\u0631\u06CC"; // چطوری
+const std::u16string salam = u"سلام";
+const std::u16string ketab = u"کتاب";
+const std::u16string o = u"او";
+const std::u16string raft = u"رفت";
+const std::u16string khoob = u"خوب";
+const std::u16string donya = u"دنیا";
+const std::u16string chetori = u"چطوری";
 
 constexpr TkeyboardLayoutHandle usHandle = 0x04090409;
 constexpr TkeyboardLayoutHandle persianHandle = 0x04290429;
@@ -89,7 +89,7 @@ TEST_F(Typing, ConvertsTheWordBeforeSpaceOrEnter) {
          u"....RR.", true, true},
         {"Persian word, Space", salam + u" ", false, wordsim::otherPersianKeyboardLayout(),
          salam + u" \r", 5, u"......", u"...RR.", false, true},
-        {"digits, Space", u"12 ", false, us, u"\u06F1\u06F2 \r", 3, u"....", u".RR.", false, true},
+        {"digits, Space", u"12 ", false, us, u"۱۲ \r", 3, u"....", u".RR.", false, true},
         {"Latin word, Ctrl+Space", u"salam", true, us, salam + u"\u200C\r", 5, u"......", u"...RR.",
          true, true},
     };
@@ -135,9 +135,9 @@ TEST_F(Typing, ConvertsOnlyWhatWasTypedBeforeTheKey) {
         {"word and mark in front of a blank", u" " + donya, 0, u"salam. ", -1, u"",
          salam + u".  " + donya + u"\r", 6},
         {"words before Persian signs", u"", 0, u"salam, chetori? ", -1, u"",
-         salam + u"\u060C " + chetori + u"\u061F \r", 13},
+         salam + u"، " + chetori + u"؟ \r", 13},
         {"word and Persian sign in front of a word", u"ketab " + donya, 0, u"salam, ", -1, u"",
-         salam + u"\u060C ketab " + donya + u"\r", 6},
+         salam + u"، ketab " + donya + u"\r", 6},
         {"Space after a click elsewhere", u" ketab", 0, u"salam", 11, u" ", u"salam ketab \r", 12},
         {"Space after Backspace", u"", 0, u"salamm\b ", -1, u"", salam + u" \r", 5},
     };
@@ -229,14 +229,10 @@ TEST_F(Typing, EveryKeyHandledSwitchesFromTheStandardPersianLayoutOnly) {
         std::u16string typed; // with the standard Persian layout active before
     };
     const Tcase cases[] = {
-        {"letter", 0x53, false, false, u"s"},
-        {"Space", vkSpace, false, false, u" "},
-        {"Enter", vkReturn, false, false, u"\r"},
-        {"Ctrl+Space", vkSpace, false, true, u"\u200C"},
-        {"digit", 0x31, false, false, u"\u06F1"},
-        {"comma", 0xBC, false, false, u"\u060C"},
-        {"semicolon", 0xBA, false, false, u"\u061B"},
-        {"Shift+slash", 0xBF, true, false, u"\u061F"},
+        {"letter", 0x53, false, false, u"s"},     {"Space", vkSpace, false, false, u" "},
+        {"Enter", vkReturn, false, false, u"\r"}, {"Ctrl+Space", vkSpace, false, true, u"\u200C"},
+        {"digit", 0x31, false, false, u"۱"},      {"comma", 0xBC, false, false, u"،"},
+        {"semicolon", 0xBA, false, false, u"؛"},  {"Shift+slash", 0xBF, true, false, u"؟"},
     };
     startTyping();
     controller->setTypeInFarsiSigns(true, false);
@@ -324,18 +320,18 @@ TEST_F(Typing, DigitsAndSignsByKeyAndModifiers) {
         std::u16string typed;
     };
     const Tcase cases[] = {
-        {"0", 0x30, false, false, false, true, false, u"\u06F0"},
-        {"9", 0x39, false, false, false, true, false, u"\u06F9"},
+        {"0", 0x30, false, false, false, true, false, u"۰"},
+        {"9", 0x39, false, false, false, true, false, u"۹"},
         {"keypad 5", 0x65, false, false, false, true, true, u"5"},
         {"Shift+5", 0x35, true, false, false, true, true, u"%"},
         {"Ctrl+5", 0x35, false, true, false, true, true, u""},
         {"Alt+5", 0x35, false, false, true, true, true, u""},
         {"5, digits off", 0x35, false, false, false, false, true, u"5"},
-        {"comma", 0xBC, false, false, false, false, true, u"\u060C"},
-        {"semicolon", 0xBA, false, false, false, false, true, u"\u061B"},
-        {"Shift+slash", 0xBF, true, false, false, false, true, u"\u061F"},
-        {"Shift+Ctrl+slash", 0xBF, true, true, false, false, true, u"\u061F"},
-        {"Shift+Alt+slash", 0xBF, true, false, true, false, true, u"\u061F"},
+        {"comma", 0xBC, false, false, false, false, true, u"،"},
+        {"semicolon", 0xBA, false, false, false, false, true, u"؛"},
+        {"Shift+slash", 0xBF, true, false, false, false, true, u"؟"},
+        {"Shift+Ctrl+slash", 0xBF, true, true, false, false, true, u"؟"},
+        {"Shift+Alt+slash", 0xBF, true, false, true, false, true, u"؟"},
         {"slash", 0xBF, false, false, false, false, true, u"/"},
         {"Shift+comma", 0xBC, true, false, false, false, true, u"<"},
         {"Shift+semicolon", 0xBA, true, false, false, false, true, u":"},
@@ -368,7 +364,7 @@ TEST_F(Typing, WithAutomaticConversionOffOnlyDigitsAndSignsAreTaken) {
     ASSERT_TRUE(control<TadxRibbonCheckBox>(u"typeInFarsiNumbersCheckbox").userClicks());
     type(u"salam 12 ");
     press(vkSpace, false, true); // Ctrl+Space: Word's alone
-    EXPECT_EQ(text(), u"salam \u06F1\u06F2 \r");
+    EXPECT_EQ(text(), u"salam ۱۲ \r");
     EXPECT_EQ(document().rightToLeftRuns(), u"..........");
     EXPECT_EQ(controller->recordedSpaceDownStart(), -1);
     EXPECT_FALSE(timerRunning());

@@ -94,9 +94,8 @@ TEST_F(AboutBoxTest, VersionHasOneDigitAfterTheUsersSeparator) {
         std::u16string separator;
         std::u16string line;
     } cases[] = {
-        {1.1, u".", u"نگارش: 1.1"},    {2, u".", u"نگارش: 2.0"},
-        {1.1, u",", u"نگارش: 1,1"},    {1.25, u"\u066B", u"نگارش: 1\u066B2"},
-        {10.96, u".", u"نگارش: 11.0"},
+        {1.1, u".", u"نگارش: 1.1"},  {2, u".", u"نگارش: 2.0"},      {1.1, u",", u"نگارش: 1,1"},
+        {1.25, u"٫", u"نگارش: 1٫2"}, {10.96, u".", u"نگارش: 11.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.version));

@@ -75,7 +75,7 @@ TEST_F(UpdateManager, SendsTheVersionInTheUsersNotation) {
     const Tcase cases[] = {
         {u",", "version=1,1&", "1,2"},
         // Not ASCII: sent percent-encoded, read back as the reply writes it.
-        {u"\u066B", "version=1%D9%AB1&",
+        {u"٫", "version=1%D9%AB1&",
          "1\xD9\xAB"
          "2"},
     };
@@ -118,8 +118,8 @@ TEST_F(UpdateManager, ReadsTheVersionFile) {
         {"newer", newerReply, 1.2, u"notes", u"http://d.example/", u"http://i.example/", 1},
         {"equal", "1.1\r\n7\r\nn\r\nd\r\ni\r\n", 1.1, u"n", u"d", u"i", 0},
         {"older", "1.0\r\n7\r\nn\r\nd\r\ni", 1.0, u"n", u"d", u"i", 0},
-        {"LF ends", "1.3\n7\n\xD9\x86\xDA\xAF\xD8\xA7\xD8\xB1\xD8\xB4 2\nd\ni\n", 1.3,
-         u"\u0646\u06AF\u0627\u0631\u0634 2", u"d", u"i", 1},
+        {"LF ends", "1.3\n7\n\xD9\x86\xDA\xAF\xD8\xA7\xD8\xB1\xD8\xB4 2\nd\ni\n", 1.3, u"نگارش 2",
+         u"d", u"i", 1},
         {"CR ends", "1.3\r7\rn\rd\ri", 1.3, u"n", u"d", u"i", 1},
         {"extra lines", "1.2\r\n7\r\nn\r\nd\r\ni\r\n9.9\r\nmore\r\n", 1.2, u"n", u"d", u"i", 1},
         {"four lines", "1.2\r\n7\r\nn\r\nd\r\n", 1.2, u"n", u"d", u"", 0},
@@ -144,7 +144,7 @@ TEST_F(UpdateManager, ReadsTheVersionFile) {
 
 TEST_F(UpdateManager, ReadsPersianNotesInTheDeclaredCharset) {
     std::string utf16 = "\xFF\xFE";
-    for (const char16_t c : std::u16string_view(u"1.2\n7\n\u0633\u0644\u0627\u0645\nd\ni")) {
+    for (const char16_t c : std::u16string_view(u"1.2\n7\nسلام\nd\ni")) {
         utf16 += static_cast<char>(c & 0xFF);
         utf16 += static_cast<char>(c >> 8);
     }
@@ -158,7 +158,7 @@ TEST_F(UpdateManager, ReadsPersianNotesInTheDeclaredCharset) {
         updatesFound = 0;
         auto manager = makeManager();
         loop.advance(12000);
-        EXPECT_EQ(manager->releaseNotes, u"\u0633\u0644\u0627\u0645");
+        EXPECT_EQ(manager->releaseNotes, u"سلام");
         EXPECT_EQ(manager->infoUrl, u"i");
         EXPECT_EQ(updatesFound, 1);
     }
@@ -239,12 +239,8 @@ TEST(VersionText, GeneralFormatInTheUsersNotation) {
         std::u16string separator, expected;
     };
     const Tcase cases[] = {
-        {1.1, u".", u"1.1"},
-        {2.0, u".", u"2"},
-        {1.1, u",", u"1,1"},
-        {0.1 + 0.2, u".", u"0.3"},
-        {10.25, u"\u066B", u"10\u066B25"},
-        {1234567.0, u".", u"1234567"},
+        {1.1, u".", u"1.1"},       {2.0, u".", u"2"},       {1.1, u",", u"1,1"},
+        {0.1 + 0.2, u".", u"0.3"}, {10.25, u"٫", u"10٫25"}, {1234567.0, u".", u"1234567"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(versionText(c.version, c.separator), c.expected) << c.version;

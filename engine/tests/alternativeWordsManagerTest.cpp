@@ -14,15 +14,15 @@ TEST(HashKeyFromFarsiWord, FoldsLetterGroups) {
     };
     const Tcase cases[] = {
         {u"", u""},
-        {u"\u062E\u0627\u0646\u0647", u"\u062E\u0646"},       // خانه -> خن
-        {u"\u062B\u0627\u0628\u062A", u"\u0633\u0628\u062A"}, // ثابت -> سبت
-        {u"\u0635\u0628\u062D", u"\u0633\u0628\u0647"}, // صبح -> سبه: the heh made from ح stays
-        {u"\u0639\u0627\u0644\u0645", u"\u0644\u0645"}, // عالم -> لم
-        {u"\u0647", u""},                               // ه alone
-        {u"\u0647\u0647", u"\u0647"},                   // only one final heh goes
-        {u"\u0637\u0630\u0636\u0638\u063A\u0698", u"\u062A\u0632\u0632\u0632\u0642\u062C"},
-        {u"\u0623\u0626\u0648\u06C0\u0622\u0628", u"\u0628"},
-        {u"\u0645\u06CC\u200C\u0631\u0645", u"\u0645\u06CC\u200C\u0631\u0645"}, // ZWNJ kept
+        {u"خانه", u"خن"},
+        {u"ثابت", u"سبت"},
+        {u"صبح", u"سبه"}, // the heh made from ح stays
+        {u"عالم", u"لم"},
+        {u"ه", u""},   // ه alone
+        {u"هه", u"ه"}, // only one final heh goes
+        {u"طذضظغژ", u"تزززقج"},
+        {u"أئوۀآب", u"ب"},
+        {u"می\u200Cرم", u"می\u200Cرم"}, // ZWNJ kept
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(encodeUtf8(c.word));
@@ -31,8 +31,8 @@ TEST(HashKeyFromFarsiWord, FoldsLetterGroups) {
 }
 
 TEST(CountCharacterOccurrences, OneCharacterOnly) {
-    EXPECT_EQ(countCharacterOccurrences(u"\u0633\u0627\u0644\u0627", u"\u0627"), 2);
-    EXPECT_EQ(countCharacterOccurrences(u"", u"\u0627"), 0);
+    EXPECT_EQ(countCharacterOccurrences(u"سالا", u"ا"), 2);
+    EXPECT_EQ(countCharacterOccurrences(u"", u"ا"), 0);
     EXPECT_EQ(countCharacterOccurrences(u"aaaa", u"aa"), 0);
     EXPECT_EQ(countCharacterOccurrences(u"aaaa", u""), 0);
     EXPECT_EQ(countCharacterOccurrences(u"aAa", u"A"), 1);
@@ -58,7 +58,7 @@ TEST(SplitCandidateWords, CommasBlanksAndQuotes) {
         {u"\"a\"\"b\"", {u"a\"b"}},
         {u"\"open", {u"open"}},
         {u"\"q\"r", {u"q", u"r"}},
-        {u"\u0645\u06CC\u200C\u0631\u0645,x", {u"\u0645\u06CC\u200C\u0631\u0645", u"x"}},
+        {u"می\u200Cرم,x", {u"می\u200Cرم", u"x"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(encodeUtf8(c.value));
@@ -80,7 +80,7 @@ protected:
 
 // Letters: s س, b ب, t ت, alef ا, vav و, heh ه, ain ع, madda آ; all of
 // these candidates fold to the key سبت.
-const std::u16string sbt = u"\u0633\u0628\u062A";
+const std::u16string sbt = u"سبت";
 
 TEST_F(AlternativeWords, FiltersAgainstLatinForm) {
     struct Tcase {
@@ -93,84 +93,40 @@ TEST_F(AlternativeWords, FiltersAgainstLatinForm) {
     const Tcase cases[] = {
         {"count filter without Latin form",
          u"",
-         u"\u0633\u0627\u0628\u062A",
-         u"\u0633\u0628\u062A \u0633\u0627\u0628\u0627\u062A\u0627 \u0633\u0648\u0628\u062A "
-         u"\u0633\u0627\u0648\u0628\u062A",
-         {u"\u0633\u0627\u0628\u0627\u062A\u0627", u"\u0633\u0627\u0648\u0628\u062A"}},
-        {"a final vav is not counted", u"", u"\u0633\u0628\u062A\u0648", sbt, {sbt}},
+         u"سابت",
+         u"سبت ساباتا سوبت "
+         u"ساوبت",
+         {u"ساباتا", u"ساوبت"}},
+        {"a final vav is not counted", u"", u"سبتو", sbt, {sbt}},
         {"the word itself is left out, a repeat stays",
          u"",
          sbt,
-         u"\u0633\u0627\u0628\u062A," + sbt + u", \u0633\u0627\u0628\u062A",
-         {u"\u0633\u0627\u0628\u062A", u"\u0633\u0627\u0628\u062A"}},
-        {"an empty candidate is never offered",
-         u"",
-         sbt,
-         u"\u0633\u0627\u0628\u062A,",
-         {u"\u0633\u0627\u0628\u062A"}},
+         u"سابت," + sbt + u", سابت",
+         {u"سابت", u"سابت"}},
+        {"an empty candidate is never offered", u"", sbt, u"سابت,", {u"سابت"}},
         {"A: too many vav or alef",
          u"sabt",
          sbt,
-         u"\u0633\u0627\u0628\u062A \u0633\u0648\u0628\u062A \u0633\u0627\u0628\u0627\u062A\u0627 "
-         u"\u0635\u0628\u0637",
-         {u"\u0633\u0627\u0628\u062A", u"\u0635\u0628\u0637"}},
-        {"A: three o count two",
-         u"sooobt",
-         sbt,
-         u"\u0633\u0648\u0648\u0628\u062A \u0633\u0648\u0648\u0648\u0628\u062A",
-         {u"\u0633\u0648\u0648\u0628\u062A"}},
-        {"B: heh needs h or e", u"sabt", sbt, u"\u0633\u0628\u062A\u0647", {}},
-        {"B: Latin ending in e",
-         u"sabte",
-         sbt,
-         u"\u0633\u0628\u062A\u0647",
-         {u"\u0633\u0628\u062A\u0647"}},
-        {"C: eh needs heh",
-         u"sabteh",
-         u"\u0635\u0628\u0637\u0647",
-         u"\u0633\u0628\u062A \u0633\u0628\u062A\u0647",
-         {u"\u0633\u0628\u062A\u0647"}},
-        {"D: madda needs a", u"sabt", sbt, u"\u0622\u0633\u0628\u062A", {}},
-        {"D: Latin beginning with aa",
-         u"aasbt",
-         sbt,
-         u"\u0622\u0633\u0628\u062A",
-         {u"\u0622\u0633\u0628\u062A"}},
-        {"E: alef needs a, i, e or o", u"sabt", sbt, u"\u0627\u0633\u0628\u062A", {}},
-        {"E: Latin beginning with e",
-         u"esbt",
-         sbt,
-         u"\u0627\u0633\u0628\u062A",
-         {u"\u0627\u0633\u0628\u062A"}},
-        {"E: a capital meets no condition", u"Asabt", sbt, u"\u0627\u0633\u0628\u062A", {}},
-        {"F: final a needs final alef",
-         u"sabta",
-         sbt,
-         u"\u0633\u0628\u062A\u0627 \u0633\u0627\u0628\u062A \u0633\u0627\u0628\u062A\u0639",
-         {u"\u0633\u0628\u062A\u0627"}},
-        {"G: ain needs a, o or e", u"sabt", sbt, u"\u0639\u0633\u0628\u062A", {}},
-        {"G: Latin beginning with a backquoted a",
-         u"a`sbt",
-         sbt,
-         u"\u0639\u0633\u0628\u062A",
-         {u"\u0639\u0633\u0628\u062A"}},
-        {"H: vav needs v or w", u"subt", sbt, u"\u0648\u0633\u0628\u062A", {}},
-        {"H: Latin beginning with v",
-         u"vsbt",
-         sbt,
-         u"\u0648\u0633\u0628\u062A",
-         {u"\u0648\u0633\u0628\u062A"}},
-        {"I: final ain needs a, e or a'", u"sabt", sbt, u"\u0633\u0628\u062A\u0639", {}},
-        {"I: Latin ending in e",
-         u"sabte",
-         sbt,
-         u"\u0633\u0628\u062A\u0639",
-         {u"\u0633\u0628\u062A\u0639"}},
-        {"I: Latin ending in a'",
-         u"sabta'",
-         sbt,
-         u"\u0633\u0627\u0628\u062A\u0639",
-         {u"\u0633\u0627\u0628\u062A\u0639"}},
+         u"سابت سوبت ساباتا "
+         u"صبط",
+         {u"سابت", u"صبط"}},
+        {"A: three o count two", u"sooobt", sbt, u"سووبت سوووبت", {u"سووبت"}},
+        {"B: heh needs h or e", u"sabt", sbt, u"سبته", {}},
+        {"B: Latin ending in e", u"sabte", sbt, u"سبته", {u"سبته"}},
+        {"C: eh needs heh", u"sabteh", u"صبطه", u"سبت سبته", {u"سبته"}},
+        {"D: madda needs a", u"sabt", sbt, u"آسبت", {}},
+        {"D: Latin beginning with aa", u"aasbt", sbt, u"آسبت", {u"آسبت"}},
+        {"E: alef needs a, i, e or o", u"sabt", sbt, u"اسبت", {}},
+        {"E: Latin beginning with e", u"esbt", sbt, u"اسبت", {u"اسبت"}},
+        {"E: a capital meets no condition", u"Asabt", sbt, u"اسبت", {}},
+        {"F: final a needs final alef", u"sabta", sbt, u"سبتا سابت سابتع", {u"سبتا"}},
+        {"G: ain needs a, o or e", u"sabt", sbt, u"عسبت", {}},
+        {"G: Latin beginning with a backquoted a", u"a`sbt", sbt, u"عسبت", {u"عسبت"}},
+        {"H: vav needs v or w", u"subt", sbt, u"وسبت", {}},
+        {"H: Latin beginning with v", u"vsbt", sbt, u"وسبت", {u"وسبت"}},
+        {"I: final ain needs a, e or a'", u"sabt", sbt, u"سبتع", {}},
+        {"I: Latin ending in e", u"sabte", sbt, u"سبتع", {u"سبتع"}},
+        {"I: Latin ending in a'", u"sabta'", sbt, u"سابتع", {u"سابتع"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,13 +141,12 @@ TEST_F(AlternativeWords, FiltersAgainstLatinForm) {
 }
 
 TEST_F(AlternativeWords, UsesLatinFormOfConversion) {
-    writeHashFile(
-        {u"\u0633\u0644\u0627\u0645 \u0635\u0644\u0627\u0645 \u062B\u0644\u0627\u0645\u0647"});
+    writeHashFile({u"سلام صلام ثلامه"});
     auto engine = makeEngine();
     TalternativeWordsManager manager(*engine, library.withSeparator(), fileSystem);
     const auto farsi = engine->farsiFromLatinWord(u"Salaam");
-    EXPECT_EQ(farsi, u"\u0633\u0644\u0627\u0645");
-    EXPECT_EQ(manager.alternativeFarsiWords(farsi), TstringList{u"\u0635\u0644\u0627\u0645"});
+    EXPECT_EQ(farsi, u"سلام");
+    EXPECT_EQ(manager.alternativeFarsiWords(farsi), TstringList{u"صلام"});
     EXPECT_EQ(&manager.transliterationManager, engine.get());
 }
 
@@ -200,7 +155,7 @@ TEST_F(AlternativeWords, NoLineOrEmptyValueGivesEmptyList) {
     auto engine = makeEngine();
     TalternativeWordsManager manager(*engine, library.withSeparator(), fileSystem);
     EXPECT_TRUE(manager.alternativeFarsiWords(sbt).empty());
-    EXPECT_TRUE(manager.alternativeFarsiWords(u"\u0646\u0627\u0646").empty());
+    EXPECT_TRUE(manager.alternativeFarsiWords(u"نان").empty());
     EXPECT_TRUE(manager.alternativeFarsiWords(u"").empty());
 }
 

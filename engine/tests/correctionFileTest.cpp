@@ -11,8 +11,8 @@ namespace {
 
 using testing::TengineFixture;
 
-const std::u16string salamFarsi = u"\u0633\u0644\u0627\u0645"; // سلام
-const std::u16string ketabFarsi = u"\u06A9\u062A\u0627\u0628"; // کتاب
+const std::u16string salamFarsi = u"سلام";
+const std::u16string ketabFarsi = u"کتاب";
 const std::filesystem::path folderName = "Tolvirak Common";
 
 class CorrectionFile : public TengineFixture {
@@ -79,14 +79,14 @@ TEST_F(CorrectionFile, SetAsideNameTakenByAnyEntryIsPassedOver) {
 }
 
 TEST_F(CorrectionFile, PairsThatALineCannotHoldAreNotRecorded) {
-    writeDictionary({{u"man", u"\u0645\u0646"}});
+    writeDictionary({{u"man", u"من"}});
     auto engine = makeEngine();
     engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"salam", salamFarsi, u"");
     const auto saved = correctionFileBytes();
 
     // Converted all the same, but not recorded.
     EXPECT_NE(engine->farsiFromLatinWord(u"man=x"), u"");
-    EXPECT_EQ(engine->farsiFromLatinWord(u"man"), u"\u0645\u0646");
+    EXPECT_EQ(engine->farsiFromLatinWord(u"man"), u"من");
     const int sessionLines = engine->sessionLatinToFarsiList.Count();
 
     const std::u16string loneHigh(1, char16_t(0xD83D));
@@ -102,9 +102,9 @@ TEST_F(CorrectionFile, PairsThatALineCannotHoldAreNotRecorded) {
         {std::u16string(u"a\0b", 3), salamFarsi},
         {u"a" + loneHigh, salamFarsi},
         {loneLow + u"a", salamFarsi},
-        {u"ab", u"\u0633=\u0644"},
-        {u"ab", u"\u0633\r\n"},
-        {u"ab", std::u16string(u"\u0633\0", 2)},
+        {u"ab", u"س=ل"},
+        {u"ab", u"س\r\n"},
+        {u"ab", std::u16string(u"س\0", 2)},
         {u"ab", salamFarsi + loneHigh},
     };
     for (const auto& c : cases) {

@@ -12,9 +12,9 @@ using testing::TengineFixture;
 using testing::TtestFileSystem;
 using Tfailure = testing::TtestFileSystem::Tfailure;
 
-const std::u16string salamFarsi = u"\u0633\u0644\u0627\u0645"; // سلام
-const std::u16string ketabFarsi = u"\u06A9\u062A\u0627\u0628"; // کتاب
-const std::u16string corrected = u"\u0635\u0644\u0627\u0645";  // صلام
+const std::u16string salamFarsi = u"سلام";
+const std::u16string ketabFarsi = u"کتاب";
+const std::u16string corrected = u"صلام";
 
 TEST(ScrambleDictionaryWord, ReordersReversibly) {
     struct Tcase {
@@ -27,7 +27,7 @@ TEST(ScrambleDictionaryWord, ReordersReversibly) {
         {u"ab", u"ab"}, // two units: k = 1 always
         {u"abcde", u"baedc"},
         {u"salam", u"lasma"},
-        {salamFarsi, u"\u0633\u0645\u0627\u0644"},
+        {salamFarsi, u"سمال"},
         // A negative product gives k <= 0: the whole word is reversed.
         {u"\uFFF0\uFFF0\uFFF0A", u"A\uFFF0\uFFF0\uFFF0"},
     };
@@ -58,10 +58,10 @@ TEST(TextContainsLatinLettersOrSigns, FiftySixCharacters) {
         members += isLatinLetterOrSign(static_cast<char16_t>(c));
     }
     EXPECT_EQ(members, 56);
-    for (const auto* text : {u"", u"\u06F1\u06F2", u"'", u"!", u"\u00C9", u"123 ()."}) {
+    for (const auto* text : {u"", u"۱۲", u"'", u"!", u"\u00C9", u"123 ()."}) {
         EXPECT_FALSE(TtransliterationManager::textContainsLatinLettersOrSigns(text));
     }
-    for (const auto* text : {u"`", u"?", u",", u";", u"\u0633a", u"Z"}) {
+    for (const auto* text : {u"`", u"?", u",", u";", u"سa", u"Z"}) {
         EXPECT_TRUE(TtransliterationManager::textContainsLatinLettersOrSigns(text));
     }
 }
@@ -81,16 +81,16 @@ TEST_F(TransliterationManager, ConvertsThroughDictionaryAndRules) {
         {u"Salam", salamFarsi},
         {u"KeTaab", ketabFarsi},
         {u"(salam) ", u"(" + salamFarsi + u") "},
-        {u"salam?", u"\u0633\u0644\u0645\u061F"}, // "salam?" is its own word: rules
-        {u"salam,", u"\u0633\u0644\u0645\u060C"},
-        {u"dast;", u"\u062F\u0633\u062A\u061B"},
-        {u"ma'ni", u"\u0645\u0639\u0646\u06CC"}, // between letters it is ain
+        {u"salam?", u"سلم؟"}, // "salam?" is its own word: rules
+        {u"salam,", u"سلم،"},
+        {u"dast;", u"دست؛"},
+        {u"ma'ni", u"معنی"}, // between letters it is ain
         {u"'salam'", u"'" + salamFarsi + u"'"},
         {u"123", u"123"},
         {u"(!)", u"(!)"},
         {u"", u""},
         {u"\u00C9salam", u"\u00C9" + salamFarsi}, // a capital outside ASCII is no letter
-        {u"2b", u"2\u0628"},
+        {u"2b", u"2ب"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(encodeUtf8(c.latin));
@@ -102,7 +102,7 @@ TEST_F(TransliterationManager, ConvertsThroughDictionaryAndRules) {
                   engine->sessionLatinToFarsiList.IndexOfName(u"salam")),
               u"salam");
     EXPECT_EQ(engine->latinFromFarsiWord(salamFarsi), u"salam");
-    EXPECT_EQ(engine->latinFromFarsiWord(u"\u0646\u0627\u0646"), u"");
+    EXPECT_EQ(engine->latinFromFarsiWord(u"نان"), u"");
     EXPECT_TRUE(engine->userLatinToFarsiList.Count() == 0);
     EXPECT_FALSE(fileSystem.fileExists(correctionFile()));
 }
@@ -110,35 +110,35 @@ TEST_F(TransliterationManager, ConvertsThroughDictionaryAndRules) {
 // People type an apostrophe for ain or a hamza; at either end of a word it may
 // also be a quotation mark.
 TEST_F(TransliterationManager, ApostropheStandsForAinOrHamza) {
-    const std::u16string jam = u"\u062C\u0645\u0639";                // جمع
-    const std::u16string besat = u"\u0628\u0639\u062B\u062A";        // بعثت
-    const std::u16string masale = u"\u0645\u0633\u0626\u0644\u0647"; // مسئله
+    const std::u16string jam = u"جمع";
+    const std::u16string besat = u"بعثت";
+    const std::u16string masale = u"مسئله";
     writeDictionary({{u"salam", salamFarsi},
                      {u"jam", jam},
                      {u"be'sat", besat},
                      {u"mas'ale", masale},
-                     {u"shey", u"\u0634\u06CC\u0621"}});
+                     {u"shey", u"شیء"}});
     auto engine = makeEngine();
     struct Tcase {
         std::u16string latin;
         std::u16string farsi;
     };
     const Tcase cases[] = {
-        {u"ta'amol", u"\u062A\u0639\u0645\u0644"}, // not in the dictionary: rules, with ain
-        {u"jam'", jam},                            // its ain was already there
-        {u"shey'", u"\u0634\u06CC\u0621"},         // and a hamza too
+        {u"ta'amol", u"تعمل"}, // not in the dictionary: rules, with ain
+        {u"jam'", jam},        // its ain was already there
+        {u"shey'", u"شیء"},    // and a hamza too
         {u"be'sat", besat},
         {u"mas'ale", masale},
         {u"'salam", u"'" + salamFarsi},
         {u"salam'", salamFarsi + u"'"},
-        {u"a''b", u"\u0627''\u0628"}, // no letter on one side: no ain
+        {u"a''b", u"ا''ب"}, // no letter on one side: no ain
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(encodeUtf8(c.latin));
         EXPECT_EQ(engine->farsiFromLatinWord(c.latin), c.farsi);
     }
     // The word is recorded as it was typed, so it maps back.
-    EXPECT_EQ(engine->latinFromFarsiWord(u"\u062A\u0639\u0645\u0644"), u"ta'amol");
+    EXPECT_EQ(engine->latinFromFarsiWord(u"تعمل"), u"ta'amol");
     EXPECT_EQ(engine->latinFromFarsiWord(besat), u"be'sat");
     EXPECT_EQ(engine->latinFromFarsiWord(jam), u"jam");
 }
@@ -162,15 +162,15 @@ TEST_F(TransliterationManager, LeavesAddressesAsTyped) {
         std::u16string farsi;
     };
     const Tcase converted[] = {
-        {u"www", salamFarsi},                                                     // no dot after it
-        {u"salam.www.ir", u"\u0633\u0644\u0645.\u0648\u0648\u0648.\u06CC\u0631"}, // www. inside
-        {u"@salam", u"@" + salamFarsi},                                           // no local part
-        {u"salam@", salamFarsi + u"@"},                                           // no domain
-        {u"salam@ma", u"\u0633\u0644\u0645@\u0645\u0627"},   // no dot in the domain
-        {u"salam@.ma", u"\u0633\u0644\u0645@.\u0645\u0627"}, // the dot begins it
-        {u"salam@ma.", u"\u0633\u0644\u0645@\u0645\u0627."}, // a final dot is outside the word
-        {u"a@b@c.d", u"\u0627@\u0628@\u06A9.\u062F"},        // two at signs
-        {u"salam:/ma", u"\u0633\u0644\u0645:/\u0645\u0627"},
+        {u"www", salamFarsi},             // no dot after it
+        {u"salam.www.ir", u"سلم.ووو.یر"}, // www. inside
+        {u"@salam", u"@" + salamFarsi},   // no local part
+        {u"salam@", salamFarsi + u"@"},   // no domain
+        {u"salam@ma", u"سلم@ما"},         // no dot in the domain
+        {u"salam@.ma", u"سلم@.ما"},       // the dot begins it
+        {u"salam@ma.", u"سلم@ما."},       // a final dot is outside the word
+        {u"a@b@c.d", u"ا@ب@ک.د"},         // two at signs
+        {u"salam:/ma", u"سلم:/ما"},
     };
     for (const auto& c : converted) {
         SCOPED_TRACE(encodeUtf8(c.latin));
@@ -185,7 +185,7 @@ TEST_F(TransliterationManager, EveryConversionIsRecordedOnceInTheSession) {
     engine->farsiFromLatinWord(u"(dast)");
     EXPECT_EQ(engine->sessionLatinToFarsiList.Count(), 1);
     EXPECT_EQ(engine->sessionFarsiToLatinList.Count(), 1);
-    EXPECT_EQ(engine->latinFromFarsiWord(u"\u062F\u0633\u062A"), u"dast");
+    EXPECT_EQ(engine->latinFromFarsiWord(u"دست"), u"dast");
 }
 
 // Recording what the session already holds keeps it; a line that differs,
@@ -257,7 +257,7 @@ TEST_F(TransliterationManager, GivenLatinLeavesOtherReverseLines) {
 }
 
 TEST_F(TransliterationManager, UserCorrectionsAreStoredInPlaceAndReloaded) {
-    const std::u16string letter = u"\u0646\u0627\u0645\u0647"; // not what the rules give
+    const std::u16string letter = u"نامه"; // not what the rules give
     {
         auto engine = makeEngine();
         EXPECT_TRUE(fileSystem.directoryExists(userFolder()));
@@ -300,7 +300,7 @@ TEST_F(TransliterationManager, UndecodableDictionaryFallsBackToRules) {
     library.write("combined.txt", "\xFF" + combinedFileOf({{u"salam", corrected}}));
     auto engine = makeEngine();
     EXPECT_EQ(engine->combinedLatinToFarsiList.Count(), 0);
-    EXPECT_EQ(engine->farsiFromLatinWord(u"salam"), u"\u0633\u0644\u0645");
+    EXPECT_EQ(engine->farsiFromLatinWord(u"salam"), u"سلم");
 }
 
 TEST_F(TransliterationManager, UnopenableCorrectionFileFailsConstruction) {
@@ -348,7 +348,7 @@ TEST_F(TransliterationManager, KeepsOriginalWhenSaveFails) {
     }
     // The next save that succeeds writes the line that failed.
     fileSystem.failure = Tfailure::none;
-    engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"dast", u"\u062F\u0633\u062A", u"");
+    engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"dast", u"دست", u"");
     EXPECT_NE(correctionFileBytes().find("ketaab="), std::string::npos);
 }
 
@@ -361,7 +361,7 @@ TEST_F(TransliterationManager, UnreadableCorrectionFileIsSetAside) {
     {
         auto engine = makeEngine();
         EXPECT_EQ(engine->userLatinToFarsiList.Count(), 0);
-        EXPECT_EQ(engine->farsiFromLatinWord(u"salam"), u"\u0633\u0644\u0645");
+        EXPECT_EQ(engine->farsiFromLatinWord(u"salam"), u"سلم");
         engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"ketaab", ketabFarsi, u"");
         engine->addOrUpdateWordConversionToUserLatinToFarsiList(u"dast", ketabFarsi, u"");
     }

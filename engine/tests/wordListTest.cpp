@@ -47,7 +47,7 @@ TEST(TwordList, LoadSplitsLines) {
          "a\n\xEF\xBB\xBF"
          "b",
          {u"a", u"\uFEFFb"}},
-        {"persian", "\xD8\xB3=\xD9\x84", {u"\u0633=\u0644"}},
+        {"persian", "\xD8\xB3=\xD9\x84", {u"س=ل"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,14 +316,14 @@ TEST(TwordList, ViewsLastUntilTheirLineIsReplaced) {
         list.Add(u"more" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"=x");
     }
     list.Put(1, u"other=2");
-    EXPECT_EQ(loaded, u"loaded=\u0633\u0644\u0627\u0645");
+    EXPECT_EQ(loaded, u"loaded=سلام");
     EXPECT_EQ(added, u"added=a value longer than a short string");
 }
 
 TEST(TwordList, SaveWritesMarkAndCrLf) {
     TwordList list;
     EXPECT_EQ(list.SaveToBuffer(), "\xEF\xBB\xBF");
-    list.Add(u"salam=\u0633\u0644\u0627\u0645");
+    list.Add(u"salam=سلام");
     list.Add(u"");
     list.Add(std::u16string{u'x', char16_t(0xDC00)});
     EXPECT_EQ(list.SaveToBuffer(),

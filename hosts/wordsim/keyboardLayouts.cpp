@@ -65,17 +65,12 @@ TkeyboardLayout makeUsEnglish() {
 
 TkeyboardLayout makePersian(std::u16string identifier, TkeyboardLayoutHandle handle) {
     std::map<int, Tkey> keys;
-    addRow(keys, digitRow, u"\u0630\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7\u06F8\u06F9\u06F0-=",
-           u"\u00D7!@#$%^&*)(_+");
-    addRow(keys, topRow,
-           u"\u0636\u0635\u062B\u0642\u0641\u063A\u0639\u0647\u062E\u062D\u062C\u0686\u067E",
-           u"\u064B\u064C\u064D \u060C\u061B][\\}{| ");
-    addRow(keys, homeRow, u"\u0634\u0633\u06CC\u0628\u0644\u0627\u062A\u0646\u0645\u06A9\u06AF",
-           u"\u064E\u064F\u0650\u0651\u06C0\u0622\u0640\u00AB\u00BB:\"");
-    addRow(keys, bottomRow, u"\u0638\u0637\u0632\u0631\u0630\u062F\u0626\u0648./",
-           u"\u0629\u064A\u0698\u0624\u0625\u0623\u0621<>\u061F");
+    addRow(keys, digitRow, u"ذ۱۲۳۴۵۶۷۸۹۰-=", u"\u00D7!@#$%^&*)(_+");
+    addRow(keys, topRow, u"ضصثقفغعهخحجچپ", u"\u064B\u064C\u064D ،؛][\\}{| ");
+    addRow(keys, homeRow, u"شسیبلاتنمکگ", u"\u064E\u064F\u0650\u0651ۀآ\u0640\u00AB\u00BB:\"");
+    addRow(keys, bottomRow, u"ظطزرذدئو./", u"ةيژؤإأء<>؟");
     // Shift with the R key types the rial sign as four letters.
-    keys[0x52].shifted = u"\u0631\u064A\u0627\u0644";
+    keys[0x52].shifted = u"ريال";
     addNumericKeypad(keys);
     return TkeyboardLayout(std::move(identifier), handle, std::move(keys));
 }

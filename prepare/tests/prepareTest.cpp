@@ -290,7 +290,7 @@ TEST_F(PrepareTest, YesActivatesTheLayoutAndSaysAllIsReady) {
                                            u"Prepare keyboard for Tolvirak"}));
     const std::u16string ready = readyMessage();
     EXPECT_EQ(ready.size(), 244u);
-    EXPECT_EQ(ready.substr(81, 10), u"\u062A\u0644\u0648\u06CC\u0631\u06A9.\r\rP");
+    EXPECT_EQ(ready.substr(81, 10), u"تلویرک.\r\rP");
 }
 
 TEST_F(PrepareTest, NoShowsThePictureAndLeavesTheLayoutAlone) {

@@ -14,9 +14,9 @@ inline std::u16string correctionLatin(int n) {
 
 // A Persian letter for each decimal digit, after a fixed word.
 inline std::u16string correctionPersian(int n) {
-    static constexpr char16_t letters[] = u"\u0627\u0628\u067E\u062A\u062B\u062C\u0686\u062D"
-                                          u"\u062E\u062F";
-    std::u16string persian = u"\u06A9\u0644\u0645\u0647 ";
+    static constexpr char16_t letters[] = u"ابپتثجچح"
+                                          u"خد";
+    std::u16string persian = u"کلمه ";
     for (const char digit : std::to_string(n)) {
         persian += letters[digit - '0'];
     }

@@ -103,7 +103,7 @@ TEST(ShippedDictionary, MapsNoLetterNameToItsLetter) {
         const auto name = unscrambleDictionaryWord(line.substr(0, equals));
         const auto value = unscrambleDictionaryWord(line.substr(equals + 1));
         if (value.size() == 1 && isPersianLetter(value.front())) {
-            EXPECT_EQ(value, u"\u0648") << encodeUtf8(name) << "=" << encodeUtf8(value);
+            EXPECT_EQ(value, u"و") << encodeUtf8(name) << "=" << encodeUtf8(value);
         }
     }
 }

@@ -14,9 +14,8 @@ using namespace tolvirak;
 using tolvirak::fuzz::check;
 using tolvirak::fuzz::printable;
 
-constexpr std::u16string_view foldedLetters =
-    u"\u062B\u0635\u0637\u062D\u0630\u0636\u0638\u063A\u0698"
-    u"\u0623\u0626\u0627\u0648\u06C0\u0639\u0622";
+constexpr std::u16string_view foldedLetters = u"ثصطحذضظغژ"
+                                              u"أئاوۀعآ";
 
 void checkAlternatives(const TalternativeWordsManager& manager, const std::u16string& word) {
     const std::u16string key = hashKeyFromFarsiWord(word);

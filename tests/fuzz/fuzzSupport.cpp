@@ -285,9 +285,8 @@ TmemoryFileSystem::listFiles(const std::filesystem::path& folder) {
 
 std::string smallDictionary() {
     const std::pair<std::u16string, std::u16string> pairs[] = {
-        {u"salam", u"\u0633\u0644\u0627\u0645"},   {u"ketaab", u"\u06A9\u062A\u0627\u0628"},
-        {u"kalameh", u"\u06A9\u0644\u0645\u0647"}, {u"man", u"\u0645\u0646"},
-        {u"khaaneh", u"\u062E\u0627\u0646\u0647"}, {u"sad", u"\u0635\u062F"},
+        {u"salam", u"سلام"}, {u"ketaab", u"کتاب"},  {u"kalameh", u"کلمه"},
+        {u"man", u"من"},     {u"khaaneh", u"خانه"}, {u"sad", u"صد"},
     };
     TwordList list;
     for (const auto& [latin, farsi] : pairs) {

@@ -22,9 +22,9 @@ bool letterOrSign(char16_t c) {
 }
 
 std::u16string withPersianSigns(std::u16string text) {
-    std::replace(text.begin(), text.end(), u'?', u'\u061F');
-    std::replace(text.begin(), text.end(), u',', u'\u060C');
-    std::replace(text.begin(), text.end(), u';', u'\u061B');
+    std::replace(text.begin(), text.end(), u'?', u'؟');
+    std::replace(text.begin(), text.end(), u',', u'،');
+    std::replace(text.begin(), text.end(), u';', u'؛');
     return text;
 }
 

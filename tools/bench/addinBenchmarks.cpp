@@ -56,18 +56,15 @@ public:
 };
 
 const std::vector<std::pair<std::u16string, std::u16string>> dictionary = {
-    {u"salam", u"\u0633\u0644\u0627\u0645"},
-    {u"donya", u"\u062F\u0646\u06CC\u0627"},
-    {u"ketab", u"\u06A9\u062A\u0627\u0628"},
-    {u"khaneh", u"\u062E\u0627\u0646\u0647"},
-    {u"man", u"\u0645\u0646"},
+    {u"salam", u"سلام"},  {u"donya", u"دنیا"}, {u"ketab", u"کتاب"},
+    {u"khaneh", u"خانه"}, {u"man", u"من"},
 };
 
 // Words as a document holds them: dictionary words, words left to the
 // rules, a Persian word, a number and a sign.
 const std::u16string documentWords[] = {
-    u"salam", u"donya",  u"ketab", u"\u0645\u0646", u"khaneh", u"barAdar", u"2013",
-    u"man",   u"dAnesh", u"?",     u"ruz",          u"shab",
+    u"salam", u"donya", u"ketab",  u"من", u"khaneh", u"barAdar",
+    u"2013",  u"man",   u"dAnesh", u"?",  u"ruz",    u"shab",
 };
 
 // The add-in as Word loads it, with the controls that the controller reaches.

@@ -35,10 +35,9 @@ std::size_t heapInUse() {
 }
 
 const std::u16string latinLetters = u"abcdefghijklmnopqrstuvwxyz";
-const std::u16string persianLetters =
-    u"\u0627\u0628\u067E\u062A\u062B\u062C\u0686\u062D\u062E\u062F\u0630\u0631\u0632\u0698\u0633"
-    u"\u0634\u0635\u0636\u0637\u0638\u0639\u063A\u0641\u0642\u06A9\u06AF\u0644\u0645\u0646\u0648"
-    u"\u0647\u06CC";
+const std::u16string persianLetters = u"ابپتثجچحخدذرزژس"
+                                      u"شصضطظعغفقکگلمنو"
+                                      u"هی";
 
 std::u16string randomWord(std::mt19937& random, const std::u16string& letters, std::size_t minimum,
                           std::size_t maximum) {
@@ -165,7 +164,7 @@ void BM_AlternativeFarsiWords(benchmark::State& state) {
     // Groups of words sharing a folding key, like a homophone table.
     TwordList hash;
     std::vector<std::u16string> words;
-    const std::u16string variants = u"\u0627\u0648\u0639";
+    const std::u16string variants = u"اوع";
     for (int group = 0; group < 20000; ++group) {
         const auto stem = randomWord(random, persianLetters, 3, 7);
         std::u16string value;

@@ -25,7 +25,7 @@ namespace {
 constexpr std::string_view ezafeParticle = "e";
 constexpr std::u16string_view kasra = u"\u0650";
 constexpr char16_t hamzaAbove = u'\u0654';
-constexpr std::u16string_view conjunctionVav = u"\u0648";
+constexpr std::u16string_view conjunctionVav = u"و";
 
 std::u16string ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
@@ -542,8 +542,8 @@ TbuiltDictionary buildDictionary(const Tlexicon& lexicon, TespeakPronouncer& pro
         rows.push_back({rank, latin, persian, namesAndNisbas.contains(persian)});
         if (best->score > settings.signMinimumScore) {
             const double score = rank * settings.signShare;
-            rows.push_back({score, latin + "?", persian + u"\u061F", false});
-            rows.push_back({score, latin + ",", persian + u"\u060C", false});
+            rows.push_back({score, latin + "?", persian + u"؟", false});
+            rows.push_back({score, latin + ",", persian + u"،", false});
         }
     }
     std::sort(rows.begin(), rows.end(), [](const Trow& a, const Trow& b) {

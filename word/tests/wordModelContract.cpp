@@ -55,12 +55,9 @@ TEST_P(TwordModelContract, WordUnitsTakeTheirTrailingBlanks) {
         {u"(salam)", {u"(", u"salam", u")", u"\r"}},
         {u"  salam", {u"  ", u"salam", u"\r"}},
         {u"yek\rdo ", {u"yek", u"\r", u"do ", u"\r"}},
-        {u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0645 \u0628\u0631\u0648\u0645",
-         {u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0645 ", u"\u0628\u0631\u0648\u0645", u"\r"}},
-        {u"\u0633\u0644\u0627\u0645\u060C \u062E\u0648\u0628\u06CC\u061F",
-         {u"\u0633\u0644\u0627\u0645", u"\u060C ", u"\u062E\u0648\u0628\u06CC", u"\u061F", u"\r"}},
-        {u"ketab2 \u06F1\u06F3\u06F9\u06F2 2013",
-         {u"ketab2 ", u"\u06F1\u06F3\u06F9\u06F2 ", u"2013", u"\r"}},
+        {u"می\u200Cخوام بروم", {u"می\u200Cخوام ", u"بروم", u"\r"}},
+        {u"سلام، خوبی؟", {u"سلام", u"، ", u"خوبی", u"؟", u"\r"}},
+        {u"ketab2 ۱۳۹۲ 2013", {u"ketab2 ", u"۱۳۹۲ ", u"2013", u"\r"}},
         {u"ma'ni don't", {u"ma'ni ", u"don't", u"\r"}},
     };
     for (const auto& c : cases) {
@@ -139,12 +136,10 @@ TEST_P(TwordModelContract, RangesMoveWithEditsMadeElsewhere) {
         {"insertion at the start lands before", 6, 11, 6, 6, u"xy", 8, 13},
         {"insertion at the end lands behind", 6, 11, 11, 11, u"xy", 6, 11},
         {"empty range stays behind an insertion there", 6, 6, 6, 6, u"xy", 8, 8},
-        {"replacement before shifts by the difference", 12, 18, 0, 5,
-         u"\u0633\u0644\u0627\u0645\u0645\u0645\u0645", 14, 20},
-        {"replacement inside moves the end", 0, 18, 6, 11, u"\u06A9\u062A\u0627\u0628\u06CC", 0,
-         18},
-        {"replacement at the end moves the end", 0, 11, 6, 11, u"\u06A9\u062A\u0627\u0628", 0, 10},
-        {"same extent covers the new text", 6, 11, 6, 11, u"\u06A9\u062A\u0627\u0628", 6, 10},
+        {"replacement before shifts by the difference", 12, 18, 0, 5, u"سلامممم", 14, 20},
+        {"replacement inside moves the end", 0, 18, 6, 11, u"کتابی", 0, 18},
+        {"replacement at the end moves the end", 0, 11, 6, 11, u"کتاب", 0, 10},
+        {"same extent covers the new text", 6, 11, 6, 11, u"کتاب", 6, 10},
         {"deleted text collapses", 6, 11, 4, 12, u"", 4, 4},
         {"partly deleted at the front", 6, 11, 4, 8, u"", 4, 7},
         {"partly replaced at the back", 6, 11, 9, 14, u"Z", 6, 10},
@@ -163,11 +158,11 @@ TEST_P(TwordModelContract, RangesMoveWithEditsMadeElsewhere) {
 TEST_P(TwordModelContract, WritingARangeLeavesItOverTheNewText) {
     write(u"salam ketab");
     auto r = range(0, 6);
-    r->setText(u"\u0633\u0644\u0627\u0645 ");
+    r->setText(u"سلام ");
     EXPECT_EQ(r->Start(), 0);
     EXPECT_EQ(r->End(), 5);
-    EXPECT_EQ(r->Text(), u"\u0633\u0644\u0627\u0645 ");
-    EXPECT_EQ(storyText(), u"\u0633\u0644\u0627\u0645 ketab\r");
+    EXPECT_EQ(r->Text(), u"سلام ");
+    EXPECT_EQ(storyText(), u"سلام ketab\r");
 
     auto caret = range(5, 5);
     caret->setText(u"va ");
@@ -188,8 +183,8 @@ TEST_P(TwordModelContract, SelectionTextReplacesOrInsertsAndCoversTheNewText) {
     write(u"salam ketab");
     auto sel = selection();
     sel->SetRange(6, 11);
-    sel->setText(u"\u06A9\u062A\u0627\u0628");
-    EXPECT_EQ(storyText(), u"salam \u06A9\u062A\u0627\u0628\r");
+    sel->setText(u"کتاب");
+    EXPECT_EQ(storyText(), u"salam کتاب\r");
     EXPECT_EQ(sel->Start(), 6);
     EXPECT_EQ(sel->End(), 10);
 
@@ -197,7 +192,7 @@ TEST_P(TwordModelContract, SelectionTextReplacesOrInsertsAndCoversTheNewText) {
     sel->setText(u"\u200C");
     EXPECT_EQ(sel->Start(), 10);
     EXPECT_EQ(sel->End(), 11);
-    EXPECT_EQ(storyText(), u"salam \u06A9\u062A\u0627\u0628\u200C\r");
+    EXPECT_EQ(storyText(), u"salam کتاب\u200C\r");
 }
 
 TEST_P(TwordModelContract, SelectionMovesWithEditsThroughRanges) {
@@ -209,7 +204,7 @@ TEST_P(TwordModelContract, SelectionMovesWithEditsThroughRanges) {
     EXPECT_EQ(sel->End(), 14);
 
     sel->SetRange(3, 9);
-    range(3, 9)->setText(u"\u0633\u0644\u0627\u0645");
+    range(3, 9)->setText(u"سلام");
     EXPECT_EQ(sel->Start(), 3);
     EXPECT_EQ(sel->End(), 7) << "the selection over the replaced text covers the new text";
 }
@@ -245,9 +240,9 @@ TEST_P(TwordModelContract, TheSelectionsRangeBelongsToItsStory) {
     r->Expand(wdWord);
     EXPECT_EQ(r->Start(), 0);
     EXPECT_EQ(r->Text(), u"salam");
-    r->setText(u"\u0633\u0644\u0627\u0645");
+    r->setText(u"سلام");
     r->Expand(wdStory);
-    EXPECT_EQ(r->Text(), u"\u0633\u0644\u0627\u0645\r");
+    EXPECT_EQ(r->Text(), u"سلام\r");
     EXPECT_EQ(storyText(), u"ketab donya\r");
     EXPECT_EQ(range(0, 5)->Text(), u"ketab");
     range(0, 5)->Select();
@@ -410,7 +405,7 @@ TEST_P(TwordModelContract, AFontFileAddedForTheSessionIsListed) {
 TEST_P(TwordModelContract, CursorAndStatusBarTakeWordsValues) {
     word->System()->setCursor(wdCursorWait);
     word->System()->setCursor(wdCursorNormal);
-    word->setStatusBar(u"\u062A\u0628\u062F\u06CC\u0644 \u06A9\u0627\u0645\u0644 \u0634\u062F.");
+    word->setStatusBar(u"تبدیل کامل شد.");
 }
 
 std::shared_ptr<TWordDocument> hiddenDocument(TWordApplication& word) {

@@ -10,7 +10,7 @@ namespace {
 
 using testing::TengineFixture;
 
-const std::u16string salamFarsi = u"\u0633\u0644\u0627\u0645";
+const std::u16string salamFarsi = u"سلام";
 
 class CorrectionFileLinks : public TengineFixture {};
 

@@ -16,8 +16,7 @@ TEST(UserFolder, CorrectionsLiveUnderXdgDataHome) {
     TscopedEnvironment environment("XDG_DATA_HOME", dataHome.path().string());
     TtransliterationManager engine(library.withSeparator());
     EXPECT_EQ(engine.userLatinToFarsiDirectory, dataHome.path().u16string() + u"/Tolvirak Common/");
-    engine.addOrUpdateWordConversionToUserLatinToFarsiList(u"salam", u"\u0633\u0644\u0627\u0645",
-                                                           u"");
+    engine.addOrUpdateWordConversionToUserLatinToFarsiList(u"salam", u"سلام", u"");
     EXPECT_EQ(dataHome.read("Tolvirak Common/usercorrections.txt"),
               "\xEF\xBB\xBFsalam=\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\r\n");
 }

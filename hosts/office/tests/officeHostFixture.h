@@ -35,8 +35,8 @@ inline const std::u16string rightToLeftButton = u"adxRibbonButton6671F2427F7445B
 inline const std::u16string automaticConversionButton = u"automaticConversionRibbonButton";
 inline const std::u16string numbersCheckBox = u"typeInFarsiNumbersCheckbox";
 inline const std::u16string alternativesDropDown = u"alternativeWordsAdxRibbonDropDown";
-inline const std::u16string salam = u"\u0633\u0644\u0627\u0645";
-inline const std::u16string khoobam = u"\u062E\u0648\u0628\u0645";
+inline const std::u16string salam = u"سلام";
+inline const std::u16string khoobam = u"خوبم";
 
 inline std::u16string defaultText(TregistryRoot root, const std::u16string& key,
                                   const std::u16string& name = u"") {

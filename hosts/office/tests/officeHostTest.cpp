@@ -72,9 +72,8 @@ TEST_F(OfficeHost, ConnectsAndDescribesItsRibbon) {
                   host->getText(u"ribbonGetLabel", id, Tanswer::asResult));
     }
     EXPECT_GT(controls, 10);
-    EXPECT_EQ(host->getText(u"ribbonGetLabel", convertSelectionButton),
-              u"\u062A\u0628\u062F\u06CC\u0644  \u0645\u0646\u062A\u062E\u0628 \u0628\u0647 "
-              u"\u0641\u0627\u0631\u0633\u06CC ");
+    EXPECT_EQ(host->getText(u"ribbonGetLabel", convertSelectionButton), u"تبدیل  منتخب به "
+                                                                        u"فارسی ");
     const auto flag = [&](const std::u16string& callback, const std::u16string& id) {
         const Tvariant value = host->call(callback, id, {}, Tanswer::byReference, true);
         EXPECT_EQ(V_VT(&value.get()), VT_BOOL);
@@ -188,7 +187,7 @@ TEST_F(OfficeHost, TheAlternativesOfARestingSelectionFillTheDropDown) {
 // Word's command bars through COM, and their clicks come back as Office's
 // command-bar events.
 TEST_F(OfficeHost, WordWithoutTheRibbonGetsTheBarAndItsClicksComeBack) {
-    const std::u16string barName = u"\u062A\u0644\u0648\u06CC\u0631\u06A9";
+    const std::u16string barName = u"تلویرک";
     const std::u16string convertTag = u"{2FEDB08F-FE1C-4482-9229-6EF9C8680282}";
     const std::u16string leftToRightTag = u"{84C1CE7C-B911-46C3-B4EC-E1EB809D5EE4}";
     const std::u16string menuTag = u"{600FC1BE-7DC1-45A1-BC85-3483FE52E6DE}";

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(OfficeHostFromTheReleaseZip, RegistersConvertsATypedSentenceAndUnregistersWithoutATrace) {
     const std::u16string folder = library.parent_path().u16string();
-    ASSERT_NE(folder.find(u'\u062A'), std::u16string::npos) << "a Persian letter in the path";
+    ASSERT_NE(folder.find(u'ت'), std::u16string::npos) << "a Persian letter in the path";
     ASSERT_NE(folder.find(u' '), std::u16string::npos) << "a blank in the path";
     const auto classes = TregistryRoot::classesRoot;
     const std::u16string classKey = u"CLSID\\{6684C5EE-F2E2-4049-855E-78759067FF5D}";

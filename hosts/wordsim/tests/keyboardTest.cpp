@@ -30,11 +30,11 @@ TEST_F(TkeyboardTest, TypesWhatTheLayoutGivesForAKey) {
         {"shifted digit", us, {'1', true}, u"!"},
         {"full stop", us, {0xBE}, u"."},
         {"keypad digit", us, {0x65}, u"5"},
-        {"persian letter", persian, {'S'}, u"\u0633"},
-        {"persian m key", persian, {'M'}, u"\u0626"},
-        {"persian digit", persian, {'1'}, u"\u06F1"},
-        {"persian shifted question mark", persian, {0xBF, true}, u"\u061F"},
-        {"persian rial sign", persian, {'R', true}, u"\u0631\u064A\u0627\u0644"},
+        {"persian letter", persian, {'S'}, u"س"},
+        {"persian m key", persian, {'M'}, u"ئ"},
+        {"persian digit", persian, {'1'}, u"۱"},
+        {"persian shifted question mark", persian, {0xBF, true}, u"؟"},
+        {"persian rial sign", persian, {'R', true}, u"ريال"},
         {"space", us, {wordsim::vkSpace}, u" "},
         {"shifted space", persian, {wordsim::vkSpace, true}, u" "},
         {"ctrl space", us, {wordsim::vkSpace, false, true}, u""},
@@ -68,7 +68,7 @@ TEST_F(TkeyboardTest, TypesSalamAndSpace) {
     EXPECT_EQ(word.keyboardLayout().identifier(), u"00000429");
     for (const char key : std::string("SALAM"))
         word.pressKey({key});
-    EXPECT_EQ(document.text(), u"salam \u0633\u0634\u0645\u0634\u0626\r")
+    EXPECT_EQ(document.text(), u"salam سشمشئ\r")
         << "Latin keys type Persian letters in the Persian layout";
 }
 
@@ -91,12 +91,12 @@ TEST_F(TkeyboardTest, UserListOfLayoutsAsWindowsKeepsIt) {
         std::u16string typedS;
     };
     const Tstep steps[] = {
-        {0x04290429, 0, 0x04090409, {0x04290429, 0xF03A0429, 0x04090409}, u"\u0633"},
+        {0x04290429, 0, 0x04090409, {0x04290429, 0xF03A0429, 0x04090409}, u"س"},
         {hklPrevious, klfReorder, 0x04290429, {0x04090409, 0x04290429, 0xF03A0429}, u"s"},
-        {hklNext, klfReorder, 0x04090409, {0x04290429, 0x04090409, 0xF03A0429}, u"\u0633"},
+        {hklNext, klfReorder, 0x04090409, {0x04290429, 0x04090409, 0xF03A0429}, u"س"},
         {hklNext, 0, 0x04290429, {0x04090409, 0xF03A0429, 0x04290429}, u"s"},
-        {hklPrevious, 0, 0x04090409, {0x04290429, 0x04090409, 0xF03A0429}, u"\u0633"},
-        {0x04070407, klfReorder, 0, {0x04290429, 0x04090409, 0xF03A0429}, u"\u0633"},
+        {hklPrevious, 0, 0x04090409, {0x04290429, 0x04090409, 0xF03A0429}, u"س"},
+        {0x04070407, klfReorder, 0, {0x04290429, 0x04090409, 0xF03A0429}, u"س"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.layout);
@@ -118,8 +118,8 @@ TEST_F(TkeyboardTest, KeyStrokesForText) {
     EXPECT_EQ(usEnglishKeyboardLayout().keyStrokesFor(u"Hi.\r"),
               (std::vector<TkeyStroke>{{'H', true}, {'I'}, {0xBE}, {wordsim::vkReturn}}));
     word.setKeyboardLayout(persianKeyboardLayout());
-    word.typeText(u"\u0633\u0644\u0627\u0645 \u06A9\u062A\u0627\u0628");
-    EXPECT_EQ(document.text(), u"\u0633\u0644\u0627\u0645 \u06A9\u062A\u0627\u0628\r");
+    word.typeText(u"سلام کتاب");
+    EXPECT_EQ(document.text(), u"سلام کتاب\r");
     EXPECT_THROW(word.typeText(u"salam"), std::runtime_error);
 }
 

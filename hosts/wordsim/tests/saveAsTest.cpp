@@ -27,7 +27,7 @@ protected:
 
     TtemporaryFolder folder;
     TwordSim word;
-    TwordSimDocument& document = word.newDocument(u"salam\r\u0633\u0644\u0627\u0645");
+    TwordSimDocument& document = word.newDocument(u"salam\rسلام");
 };
 
 TEST_F(TsaveAsTest, PlainTextFormatsWriteTheText) {
@@ -80,8 +80,8 @@ TEST_F(TsaveAsTest, HtmlExportMarksRightToLeftParagraphs) {
 
 TEST_F(TsaveAsTest, HtmlInEachEncodingOfWord) {
     // The Persian yeh, which code page 1256 lacks, and its Arabic yeh.
-    document.Range(6, 6)->setText(u"\u06CC\u064A ");
-    const std::u16string persian = u"\u06CC\u064A \u0633\u0644\u0627\u0645";
+    document.Range(6, 6)->setText(u"یي ");
+    const std::u16string persian = u"یي سلام";
     struct Tcase {
         wordsim::ThtmlEncoding encoding;
         std::string start;
@@ -92,8 +92,7 @@ TEST_F(TsaveAsTest, HtmlInEachEncodingOfWord) {
         {wordsim::ThtmlEncoding::utf8WithByteOrderMark, "\xEF\xBB\xBF<", u"utf-8", persian},
         {wordsim::ThtmlEncoding::utf16LittleEndian, std::string("\xFF\xFE<\0", 4), u"unicode",
          persian},
-        {wordsim::ThtmlEncoding::ansiCodePage, "<html>", u"windows-1256",
-         u"&#1740;\u064A \u0633\u0644\u0627\u0645"},
+        {wordsim::ThtmlEncoding::ansiCodePage, "<html>", u"windows-1256", u"&#1740;ي سلام"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
@@ -111,7 +110,7 @@ TEST_F(TsaveAsTest, HtmlInEachEncodingOfWord) {
 
 TEST_F(TsaveAsTest, TextFormatRefusesCharactersTheCodePageLacks) {
     saveAs(document, pathOf("kept.txt"), wdFormatText);
-    document.Range(0, 0)->setText(u"\u06F1 ");
+    document.Range(0, 0)->setText(u"۱ ");
     EXPECT_THROW(saveAs(document, pathOf("digit.txt"), wdFormatText), EwordCallRefused);
     EXPECT_EQ(folder.listing(), "kept.txt");
     EXPECT_EQ(document.FullName(), pathOf("kept.txt"));
@@ -185,7 +184,7 @@ TEST_F(TsaveAsTest, OpensTextFiles) {
     const auto path = folder.write("in.txt", "\xEF\xBB\xBFyek\r\ndo\nse\r\xD8\xB3\r\n");
     auto& opened = word.openTextFile(path);
     EXPECT_EQ(&word.activeDocument(), &opened);
-    EXPECT_EQ(opened.text(), u"yek\rdo\rse\r\u0633\r");
+    EXPECT_EQ(opened.text(), u"yek\rdo\rse\rس\r");
     EXPECT_EQ(opened.FullName(), path.u16string());
     EXPECT_EQ(opened.SaveFormat(), wdFormatText);
     saveAs(opened, opened.FullName(), wdFormatText);

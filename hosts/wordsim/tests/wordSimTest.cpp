@@ -338,9 +338,8 @@ namespace {
 // in its text, whatever the edits do to words, blanks, apostrophes and
 // paragraph marks around them.
 TEST(TsimStoryUnits, AgreeWithTheTextAfterEveryEdit) {
-    const std::u16string pieces[] = {u"a",   u"bc", u" ",  u"  ", u"'", u"'d",
-                                     u",",   u"?!", u"\r", u"\t", u"",  u"\u0633\u0644",
-                                     u"2013"};
+    const std::u16string pieces[] = {u"a",  u"bc", u" ",  u"  ", u"'",  u"'d",  u",",
+                                     u"?!", u"\r", u"\t", u"",   u"سل", u"2013"};
     std::mt19937 random(7);
     TsimStory story(u"salam donya, it's 2013.\rman  ketab\r", {u"Calibri", 11, false});
     for (int edit = 0; edit < 3000; ++edit) {

@@ -22,7 +22,7 @@ TEST(ComAutomation, CallsByName) {
     const auto dictionary = bindAutomationObject(*automation, dictionaryId);
     dictionary->setProperty(u"CompareMode", 1);
     EXPECT_EQ(std::get<int>(dictionary->getProperty(u"comparemode")), 1);
-    dictionary->callMethod(u"Add", {std::u16string(u"\u0633\u0644\u0627\u0645"), true});
+    dictionary->callMethod(u"Add", {std::u16string(u"سلام"), true});
     dictionary->callMethod(u"Add", {std::u16string(u"b"), 2});
     EXPECT_EQ(std::get<int>(dictionary->getProperty(u"Count")), 2);
     EXPECT_TRUE(std::get<bool>(dictionary->callMethod(u"Exists", {std::u16string(u"B")})));

@@ -6,8 +6,7 @@ namespace tolvirak {
 namespace {
 
 const std::u16string outlookId = u"Outlook.Application";
-const std::u16string page =
-    u"<html><body><p dir=\"rtl\">\u0633\u0644\u0627\u0645</p></body></html>";
+const std::u16string page = u"<html><body><p dir=\"rtl\">سلام</p></body></html>";
 
 // What the add-in does to hand a page to Outlook.
 void showMail(Tautomation& automation, const std::u16string& html) {

@@ -71,13 +71,13 @@ TEST_F(PlatformFileSystem, RenameNeverOverwrites) {
 
 TEST_F(PlatformFileSystem, ListsFilesOnly) {
     folder.write("b.txt", "b");
-    folder.write(std::filesystem::path(u"\u0633.txt"), "s");
+    folder.write(std::filesystem::path(u"س.txt"), "s");
     std::filesystem::create_directory(folder.path() / "sub");
     auto names = fileSystem.listFiles(folder.path());
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], std::filesystem::path("b.txt"));
-    EXPECT_EQ(names[1], std::filesystem::path(u"\u0633.txt"));
+    EXPECT_EQ(names[1], std::filesystem::path(u"س.txt"));
     EXPECT_TRUE(fileSystem.listFiles(folder.path() / "absent").empty());
     // A path without links is its own target.
     EXPECT_EQ(fileSystem.resolveLinks(folder.path() / "b.txt"), folder.path() / "b.txt");
@@ -141,7 +141,7 @@ TEST_F(PlatformFileSystem, ProcessesAreTold) {
 }
 
 TEST_F(PlatformFileSystem, ReadsNonAsciiPaths) {
-    const std::filesystem::path name(u"\u0633\u0644\u0627\u0645 file.txt");
+    const std::filesystem::path name(u"سلام file.txt");
     folder.write(name, "bytes");
     EXPECT_EQ(fileSystem.readFile(folder.path() / name), "bytes");
 }

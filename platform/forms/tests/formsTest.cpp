@@ -372,8 +372,7 @@ TEST_F(FormsTest, TopAlignedControlSpansTheClientWidth) {
 TEST_F(FormsTest, ToolkitHearsWhatABrowserShowsAndWhetherTheFileExists) {
     auto* browser = form->make<TWebBrowser>("browser", form.get(), 0, 0, 10, 120);
     const testing::TtemporaryFolder folder;
-    const std::filesystem::path page =
-        folder.write(u"\u0631\u0627\u0647\u0646\u0645\u0627.html", "<p>");
+    const std::filesystem::path page = folder.write(u"راهنما.html", "<p>");
     const std::u16string pageLocation = page.u16string();
     const std::u16string missing = (folder.path() / "missing.html").u16string();
     browser->Navigate(pageLocation);

@@ -41,7 +41,7 @@ TEST(PngPictureTest, DecodesEveryStorageToTheSamePixels) {
 
 TEST(PngPictureTest, ReadsAFileWhosePathIsPersian) {
     const testing::TtemporaryFolder folder;
-    const std::filesystem::path file = folder.path() / u"\u062A\u0635\u0648\u06CC\u0631.png";
+    const std::filesystem::path file = folder.path() / u"تصویر.png";
     std::filesystem::copy_file(pictures / "rgba.png", file);
     const TPicture picture = loadPngPicture(file);
     EXPECT_EQ(picture.Width, 3);

@@ -24,23 +24,23 @@ protected:
     struct TtestForm : TForm {
         explicit TtestForm(TformToolkit& toolkit) : TForm(nullptr, toolkit) {
             setName("testForm");
-            setCaption(u"\u0622\u0632\u0645\u0627\u06CC\u0634");
+            setCaption(u"آزمایش");
             setBorderStyle(TFormBorderStyle::bsDialog);
             setBorderIcons({.biSystemMenu = true, .biMinimize = false, .biMaximize = false});
             setClientSize(300, 160);
             setPosition(TPosition::poScreenCenter);
             setBiDiMode(TBiDiMode::bdRightToLeft);
             label = make<TLabel>("label", 200, 10, 80, 13);
-            label->setCaption(u"\u0628\u0631\u0686\u0633\u0628");
+            label->setCaption(u"برچسب");
             edit = make<TEdit>("edit", 10, 10, 120, 21);
             box = make<TComboBox>("box", 10, 40, 120, 21);
             box->setStyle(TComboBoxStyle::csDropDownList);
-            for (const char16_t* item : {u"\u0627", u"\u0628", u"\u067E", u"\u062A"}) {
+            for (const char16_t* item : {u"ا", u"ب", u"پ", u"ت"}) {
                 box->Items().Add(item);
             }
             box->setItemIndex(0);
             check = make<TCheckBox>("check", 150, 40, 120, 17);
-            check->setCaption(u"\u06CC\u0627\u062F");
+            check->setCaption(u"یاد");
             ok = make<TButton>("ok", 130, 120, 75, 25);
             ok->setCaption(u"OK");
             ok->setDefault(true);
@@ -192,7 +192,7 @@ TEST_F(Win32ToolkitTest, ProgramChangesDuringTheShowReachTheWindows) {
     TtestForm form(toolkit);
     form.check->OnClick = [&](TObject*) {
         form.edit->setText(u"changed");
-        form.box->Items().Add(u"\u062B");
+        form.box->Items().Add(u"ث");
         form.box->setItemIndex(4);
         form.label->setVisible(false);
         auto* added = form.make<TButton>("added", 10, 80, 75, 25);
@@ -304,11 +304,11 @@ TEST_F(Win32ToolkitTest, PicturesAreDrawnWithTheirAlpha) {
 // measured width from the edge that its alignment names, whole, in either
 // reading order. (A label made to its text's width is then never cut.)
 TEST_F(Win32ToolkitTest, LabelsDrawTheirTextAsWideAsItIsMeasured) {
-    const std::u16string version = u"\u0646\u06AF\u0627\u0631\u0634: 1.1";
+    const std::u16string version = u"نگارش: 1.1";
     const std::u16string sentence =
         u"This program will help you configure Windows for using Tolvirak in MS Word.";
-    const std::u16string persian = u"\u0645\u06CC\u200C\u06A9\u0646\u06CC\u062F\u060C "
-                                   u"\u062F\u06A9\u0645\u0647\u0654 Yes";
+    const std::u16string persian = u"می\u200Cکنید، "
+                                   u"دکمه\u0654 Yes";
     const struct {
         const char* what;
         std::u16string caption;

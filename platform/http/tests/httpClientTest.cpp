@@ -33,28 +33,28 @@ TEST(HttpClient, ReadsTheBodyInItsDeclaredCharset) {
     };
     const Tcase cases[] = {
         {"text/plain; charset=utf-8", "1.2\r\n\xD9\x86\xDA\xAF\xD8\xA7\xD8\xB1\xD8\xB4",
-         u"1.2\r\n\u0646\u06AF\u0627\u0631\u0634"},
+         u"1.2\r\nنگارش"},
         {"", "caf\xC3\xA9", u"caf\u00E9"}, // none declared: UTF-8
         {"text/plain; charset=\"ISO-8859-1\"", "caf\xE9 \x80", u"caf\u00E9 \u20AC"},
         {"text/html;Charset=windows-1252", "\x93q\x94", u"\u201Cq\u201D"},
         {"text/plain", "", u""},
         // Persian release notes in the Persian Windows code page.
         {"text/plain; charset=Windows-1256", "1.2\r\n\xD3\xE1\xC7\xE3 \x81\xED\x98\x9D\x90\x8E\x8D",
-         u"1.2\r\n\u0633\u0644\u0627\u0645 \u067E\u064A\u06A9\u200C\u06AF\u0698\u0686"},
-        {"text/plain; charset=iso-8859-6", "\xD3\xE4\xC7\xE5", u"\u0633\u0644\u0627\u0645"},
+         u"1.2\r\nسلام پيک\u200Cگژچ"},
+        {"text/plain; charset=iso-8859-6", "\xD3\xE4\xC7\xE5", u"سلام"},
         // UTF-16 in the order of its mark, else of its name.
         {"text/plain; charset=utf-16",
          "\xFF\xFE"
          "1\0\n\0\x46\x06"s,
-         u"1\n\u0646"},
+         u"1\nن"},
         {"text/plain; charset=UTF-16",
          "\xFE\xFF\0"
          "1\0\n\x06\x46"s,
-         u"1\n\u0646"},
+         u"1\nن"},
         {"text/plain; charset=utf-16be",
          "\0"
          "1\x06\x46"s,
-         u"1\u0646"},
+         u"1ن"},
     };
     ThttpTestServer server;
     for (const auto& c : cases) {

@@ -87,8 +87,8 @@ TEST_F(DecimalSeparatorPosix, FollowsTheEnvironmentsNumericLocale) {
         {"de_DE.UTF-8", "en_US.UTF-8", "", u","},
         {"", "xx_NOWHERE.UTF-8", "", u"."}, // not installed
         // Separators that are not ASCII, whatever the other categories say.
-        {"", "", "ps_AF.UTF-8", u"\u066B"},
-        {"", "ps_AF.UTF-8", "C", u"\u066B"},
+        {"", "", "ps_AF.UTF-8", u"٫"},
+        {"", "ps_AF.UTF-8", "C", u"٫"},
         {"", "xx_DOT.ISO-8859-1", "en_US.UTF-8", u"\u00B7"},
     };
     for (const auto& c : cases) {

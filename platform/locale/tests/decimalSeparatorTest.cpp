@@ -17,8 +17,8 @@ TEST(DecimalSeparator, AnOverrideWinsUntilItEnds) {
         TscopedDecimalSeparator comma(u",");
         EXPECT_EQ(userDecimalSeparator(), u",");
         {
-            TscopedDecimalSeparator momayyez(u"\u066B");
-            EXPECT_EQ(userDecimalSeparator(), u"\u066B");
+            TscopedDecimalSeparator momayyez(u"٫");
+            EXPECT_EQ(userDecimalSeparator(), u"٫");
         }
         EXPECT_EQ(userDecimalSeparator(), u",");
     }

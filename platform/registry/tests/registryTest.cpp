@@ -17,7 +17,7 @@ void writeSample(Tregistry& registry) {
     registry.setValue(classes, u"CLSID\\{A}\\InprocServer32", u"ThreadingModel",
                       std::u16string(u"Apartment"));
     registry.setValue(classes, u"CLSID\\{A}\\InprocServer32", u"",
-                      std::u16string(u"C:\\\u0641\u0627\u0631\u0633\u06CC\\a\tb\nc%0A.dll"));
+                      std::u16string(u"C:\\فارسی\\a\tb\nc%0A.dll"));
     registry.setValue(machine, u"\\Software\\Office\\AddIns\\x", u"LoadBehavior", std::uint32_t{3});
     registry.setValue(machine, u"Software\\Office\\AddIns\\x", u"Max", std::uint32_t{4294967295u});
     registry.setValue(machine, u"Software\\Office\\AddIns\\x", u"Description", std::u16string());
@@ -26,7 +26,7 @@ void writeSample(Tregistry& registry) {
 const std::vector<TregistryEntry> sampleClasses = {
     {u"CLSID", u"(key)", u""},
     {u"CLSID\\{A}", u"", u"tolvirak Object"},
-    {u"CLSID\\{A}\\InprocServer32", u"", u"C:\\\u0641\u0627\u0631\u0633\u06CC\\a\tb\nc%0A.dll"},
+    {u"CLSID\\{A}\\InprocServer32", u"", u"C:\\فارسی\\a\tb\nc%0A.dll"},
     {u"CLSID\\{A}\\InprocServer32", u"ThreadingModel", u"Apartment"},
 };
 const std::vector<TregistryEntry> sampleMachine = {

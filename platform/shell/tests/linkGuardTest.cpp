@@ -21,7 +21,7 @@ TEST(LinkGuardTest, OpensWebLinksAndOurOwnMailLinkOnly) {
         {u"https://tolvirak.example/", true},
         {u"HTTPS://Tolvirak.example/news?id=3&lang=fa", true},
         {u"hTtP://tolvirak.example", true},
-        {u"https://\u062A\u0644\u0648\u06CC\u0631\u0627\u06A9.example/", true},
+        {u"https://تلویراک.example/", true},
         {u"mailto:support@tolvirak.example", true},
         {u"MAILTO:Support@Tolvirak.example", true},
         // Mail to anyone else, or with more than the address.
@@ -74,8 +74,7 @@ TEST(LinkGuardTest, RefusesUnicodeBlanksAndBidiControls) {
         SCOPED_TRACE(static_cast<int>(c));
         EXPECT_FALSE(isOpenableLink(u"http://x/" + std::u16string(1, c) + u"gpj.exe", support));
     }
-    EXPECT_TRUE(isOpenableLink(
-        u"https://tolvirak.example/\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", support));
+    EXPECT_TRUE(isOpenableLink(u"https://tolvirak.example/می\u200Cخواهم", support));
     EXPECT_TRUE(isOpenableLink(u"https://tolvirak.example/\u2010\u2030", support)) << "no blanks";
 }
 

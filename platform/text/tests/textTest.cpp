@@ -14,7 +14,7 @@ TEST(Utf8, DecodesValidAndRejectsInvalid) {
     const Tcase cases[] = {
         {"empty", "", u""},
         {"ascii", "salam", u"salam"},
-        {"persian", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", u"\u0633\u0644\u0627\u0645"},
+        {"persian", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", u"سلام"},
         {"surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
         {"invalid byte",
          "a\xFF"
@@ -34,8 +34,8 @@ TEST(Utf8, DecodesValidAndRejectsInvalid) {
 
 TEST(Utf8, EncodesPairsAndReplacesLoneSurrogates) {
     EXPECT_EQ(encodeUtf8(u""), "");
-    EXPECT_EQ(encodeUtf8(u"\u0633a"), "\xD8\xB3"
-                                      "a");
+    EXPECT_EQ(encodeUtf8(u"سa"), "\xD8\xB3"
+                                 "a");
     EXPECT_EQ(encodeUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
     EXPECT_EQ(encodeUtf8(std::u16string{u'x', char16_t(0xD83D)}), "x\xEF\xBF\xBD");
     EXPECT_EQ(encodeUtf8(std::u16string{char16_t(0xDE00), u'y'}), "\xEF\xBF\xBDy");
@@ -52,7 +52,7 @@ TEST(Utf8, ReplacesInvalidSequencesAndFindsTheFirst) {
     };
     const Tcase cases[] = {
         {"empty", "", u"", 0},
-        {"valid", "a\xD8\xB3", u"a\u0633", 3},
+        {"valid", "a\xD8\xB3", u"aس", 3},
         {"invalid byte", "a\xFF" "b", u"a\uFFFDb", 1},
         {"truncated at the end", "ab\xE2\x82", u"ab\uFFFD", 2},
         {"encoded surrogate", "\xED\xA0\x80z", u"\uFFFDz", 0},
@@ -89,7 +89,7 @@ TEST(UpperCase, FollowsUnicodeSimpleMapping) {
         {u'\u017F', u'S'},      // long s
         {u'\u03C2', u'\u03A3'}, // final sigma
         {u'\u01C6', u'\u01C4'}, // dz with caron
-        {u'\u0633', u'\u0633'}, // Persian letters have no case
+        {u'س', u'س'},           // Persian letters have no case
         {char16_t(0xD83D), char16_t(0xD83D)},
     };
     for (const auto& c : cases) {

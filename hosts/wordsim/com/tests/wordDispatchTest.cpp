@@ -472,7 +472,7 @@ int busyRound(TWordApplication& word) {
     range->Font()->setName(u"Tahoma");
     (void)range->Font()->Name();
     (void)document->FullName();
-    word.setStatusBar(u"\u062A\u0628\u062F\u06CC\u0644");
+    word.setStatusBar(u"تبدیل");
     word.Selection()->SetRange(0, 5);
     (void)word.FontNames()->Item(1);
     range->setFormattedText(document->Range(0, 5)->FormattedText());

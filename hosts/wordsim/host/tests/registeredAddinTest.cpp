@@ -61,13 +61,11 @@ TEST_F(RegisteredAddin, TheRegisteredLibraryConvertsATypedSentence) {
     // The calligraphy finds the font that the library added among Word's.
     const Tresult result = run({}, "salam, chetori? man khoobam\n"
                                    ":click adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A\n"
-                                   ":select end end\n:click \u062E\u0637\u0627\u0637\u06CC\n");
+                                   ":select end end\n:click خطاطی\n");
     EXPECT_EQ(result.status, wordHostDone) << result.errors;
-    EXPECT_EQ(result.output, "\u0633\u0644\u0627\u0645\u060C \u0686\u0637\u0648\u0631\u06CC\u061F "
-                             "\u0645\u0646 \u062E\u0648\u0628\u0645\n");
-    EXPECT_NE(result.errors.find("showed the dialog \"\u062F\u0631\u0628\u0627\u0631\u0647"),
-              std::string::npos)
-        << result.errors;
+    EXPECT_EQ(result.output, "سلام، چطوری؟ "
+                             "من خوبم\n");
+    EXPECT_NE(result.errors.find("showed the dialog \"درباره"), std::string::npos) << result.errors;
     EXPECT_NE(result.errors.find("saying \"Tolvirak:  No text is selected."), std::string::npos)
         << result.errors;
     EXPECT_EQ(temporary.listing(), "");

@@ -11,10 +11,10 @@
 namespace tolvirak::testing {
 namespace {
 
-const std::string salam = "\u0633\u0644\u0627\u0645";    // سلام
-const std::string salamSad = "\u0635\u0644\u0627\u0645"; // صلام
-const std::string donya = "\u062F\u0646\u06CC\u0627";    // دنیا
-const std::string ketaab = "\u06A9\u062A\u0627\u0628";   // کتاب
+const std::string salam = "سلام";
+const std::string salamSad = "صلام";
+const std::string donya = "دنیا";
+const std::string ketaab = "کتاب";
 
 struct Tresult {
     int status;
@@ -70,8 +70,8 @@ TEST_F(WordHost, WithoutAutomaticConversionTheTextStaysLatin) {
 // nothing is given.
 TEST_F(WordHost, TheShippedDataConvertsTheSample) {
     loader = createInProcessAddinLoader(TOLVIRAK_DATA_DIR);
-    const std::string converted = salam + "\u060C \u0686\u0637\u0648\u0631\u06CC\u061F "
-                                          "\u0645\u0646 \u062E\u0648\u0628\u0645\n";
+    const std::string converted = salam + "، چطوری؟ "
+                                          "من خوبم\n";
     const Tresult result = run({}, "salam, chetori? man khoobam\n");
     EXPECT_EQ(result.status, wordHostDone) << result.errors;
     EXPECT_EQ(result.output, converted);
@@ -91,20 +91,19 @@ TEST_F(WordHost, CommandsByIdCaptionAndShortcut) {
     } cases[] = {
         {":select 0 end\n:click adxRibbonButton6C01912FD58440A1A25A7CDE30F3808E\n",
          salam + " " + donya + "\n"},
-        {":select 0 5\n:click \u062A\u0628\u062F\u06CC\u0644 \u0645\u0646\u062A\u062E\u0628 "
-         "\u0628\u0647 \u0641\u0627\u0631\u0633\u06CC\n",
+        {":select 0 5\n:click تبدیل منتخب "
+         "به فارسی\n",
          salam + " donya\n"},
         {":ctrl+t\n", salam + " " + donya + "\n"},
         {":key ctrl+t\n", salam + " " + donya + "\n"},
-        {":select 0 0\n:click \u0648\u0631\u0648\u062F "
-         "\u0646\u0634\u0627\u0646\u0647\u200C\u0647\u0627\n"
+        {":select 0 0\n:click ورود "
+         "نشانه\u200Cها\n"
          ":type ;\n",
-         "\u061Bsalam donya\n"},
-        {":select end end\n:pick \u0639\u0628\u0627\u0631\u062A 1\n",
-         "salam donya\u0628\u0633\u0645 \u062A\u0639\u0627\u0644\u06CC\n"},
+         "؛salam donya\n"},
+        {":select end end\n:pick عبارت 1\n", "salam donyaبسم تعالی\n"},
         {":select end end\n:type 12\n:select 11 13\n:click "
          "adxRibbonButtonBE9C26723BA74A5286E06E3E71CFFF67\n",
-         "salam donya\u06F1\u06F2\n"},
+         "salam donya۱۲\n"},
     };
     work.write("in.txt", "salam donya");
     for (const auto& [commands, printed] : cases) {
@@ -122,10 +121,9 @@ TEST_F(WordHost, AnAlternativePickedAfterTheSelectionRested) {
     EXPECT_EQ(result.output, salamSad + " " + donya + "\n");
 
     // The same pick by the drop-down's caption and the item's.
-    const Tresult byCaption =
-        run({}, "salam donya\n:select 1 1\n:pick \u06A9\u0644\u0645\u0627\u062A "
-                "\u062C\u0627\u06CC\u06AF\u0632\u06CC\u0646: " +
-                    salamSad + "\n");
+    const Tresult byCaption = run({}, "salam donya\n:select 1 1\n:pick کلمات "
+                                      "جایگزین: " +
+                                          salamSad + "\n");
     EXPECT_EQ(byCaption.output, salamSad + " " + donya + "\n") << byCaption.errors;
 }
 
@@ -134,13 +132,12 @@ TEST_F(WordHost, PrintsDirectionsAndRuns) {
     EXPECT_EQ(result.output, salam + " " + donya + "\n" +
                                  "paragraph 0-9 right to left\n"
                                  "paragraph 10-10 right to left\n"
-                                 "right-to-left run 3-10 \"\u0645 " +
+                                 "right-to-left run 3-10 \"م " +
                                  donya + "\u00B6\"\n");
 
     // Left to right: the paragraph and the run of the selection.
-    const Tresult leftToRight =
-        run({}, "salam\n:select 0 end\n:click \u062E\u0648\u0627\u0646\u062F\u0646 \u0627\u0632 "
-                "\u0686\u067E\n:runs\n");
+    const Tresult leftToRight = run({}, "salam\n:select 0 end\n:click خواندن از "
+                                        "چپ\n:runs\n");
     EXPECT_EQ(leftToRight.output, "paragraph 0-4 left to right\n"
                                   "paragraph 5-5 right to left\n" +
                                       salam + "\n");
@@ -230,11 +227,9 @@ TEST_F(WordHost, DialogsAreReportedAndClosed) {
     std::filesystem::copy_file(std::filesystem::path(TOLVIRAK_DATA_DIR) / "IranNastaliq.ttf",
                                library.path() / "IranNastaliq.ttf");
     const Tresult result = run({}, ":click adxRibbonButton6B8ADAA8E2C1414AACD561FB6C8DB25A\n:click "
-                                   "\u062E\u0637\u0627\u0637\u06CC\n");
+                                   "خطاطی\n");
     EXPECT_EQ(result.status, wordHostDone) << result.errors;
-    EXPECT_NE(result.errors.find("showed the dialog \"\u062F\u0631\u0628\u0627\u0631\u0647"),
-              std::string::npos)
-        << result.errors;
+    EXPECT_NE(result.errors.find("showed the dialog \"درباره"), std::string::npos) << result.errors;
     EXPECT_NE(result.errors.find("saying \"Tolvirak:  No text is selected."), std::string::npos);
 }
 
