@@ -176,34 +176,29 @@ bool validateAndCountLineFeeds(const unsigned char* p, const unsigned char* end,
     for (;;) {
 #if defined(__SSE2__)
         const __m128i lineFeed = _mm_set1_epi8('\n');
+        // 1 when the last byte before p is a lead whose continuation is at p.
+        // The blocks follow each other, so no load waits for the one before.
+        unsigned carry = 0;
         while (end - p >= 16) {
             // Byte counters, added up before any of them can overflow.
             __m128i counters = _mm_setzero_si128();
             int block = 0;
-            for (; block < 255 && end - p >= 16; ++block) {
+            for (; block < 255 && end - p >= 16; ++block, p += 16) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                // As signed bytes: continuations 0x80-0xBF are below -64, leads
+                // 0xC2-0xDF between -63 and -32.
                 const unsigned nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-                unsigned size = 16;
-                if (nonAscii != 0) {
-                    // As signed bytes: continuations 0x80-0xBF are below -64,
-                    // leads 0xC2-0xDF between -63 and -32.
-                    const unsigned continuations = static_cast<unsigned>(
-                        _mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
-                    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
-                        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)),
-                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)))));
-                    // A lead in the last byte begins the next block.
-                    const unsigned whole = leads & 0x7FFF;
-                    if ((leads | continuations) != nonAscii || continuations != (whole << 1)) {
-                        break;
-                    }
-                    if (leads != whole) {
-                        size = 15;
-                    }
+                const unsigned continuations = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
+                const unsigned leads = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)),
+                                                    _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)))));
+                if ((leads | continuations) != nonAscii ||
+                    continuations != (((leads << 1) & 0xFFFF) | carry)) {
+                    break;
                 }
-                // The byte left for the next block is a lead, never a line feed.
+                carry = leads >> 15;
                 counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, lineFeed));
-                p += size;
             }
             const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
             count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
@@ -212,6 +207,8 @@ bool validateAndCountLineFeeds(const unsigned char* p, const unsigned char* end,
                 break;
             }
         }
+        // A lead left open by the last block is read again with its sequence.
+        p -= carry;
         // The sixteen bytes that the blocks could not take, or the short tail.
         const unsigned char* const stop = end - p > 16 ? p + 16 : end;
 #else
@@ -664,13 +661,11 @@ bool TwordList::splitAndIndex(std::size_t start) {
     if (!validateAndCountLineFeeds(text + start, end, lineFeeds)) {
         return false;
     }
-    lines.resize(lineFeeds + 1);
+    lines.reserve(lineFeeds + 1);
     growTable(lineFeeds + 1);
 
-    // The hot state in locals, which stores through the tables cannot
-    // change; written back before index() and after the loop.
-    std::size_t lineCount = 0;
-    std::uint32_t* lineOffsets = lines.data();
+    // The table's state in locals, which stores through it cannot change;
+    // written back before index() and after the loop.
     Tslot* table = slots.data();
     std::size_t tableSize = slots.size();
     std::size_t used = usedSlots;
@@ -718,13 +713,8 @@ bool TwordList::splitAndIndex(std::size_t start) {
     std::u16string name;
     const auto* p = text + start;
     while (p != end && *p != 0) {
-        if (lineCount == lines.size()) {
-            // More lines than line feeds: lines broken by CR alone.
-            lines.resize(2 * lineCount);
-            lineOffsets = lines.data();
-        }
-        const auto line = static_cast<std::int32_t>(lineCount);
-        lineOffsets[lineCount++] = static_cast<std::uint32_t>(p - text);
+        const auto line = static_cast<std::int32_t>(lines.size());
+        lines.push_back(static_cast<std::uint32_t>(p - text));
         std::uint32_t hash = 0;
         if (!hashName(p, end, name, hash)) {
             return false;
@@ -756,7 +746,6 @@ bool TwordList::splitAndIndex(std::size_t start) {
         insert(pendingLines[k % lookAhead], pendingHashes[k % lookAhead]);
     }
     usedSlots = used;
-    lines.resize(lineCount);
     return true;
 }
 
