@@ -16,6 +16,9 @@ inline char16_t folded(char16_t unit) {
     if (unit < 0x80) {
         return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
     }
+    if (unit >= 0x0600 && unit <= 0x06FF) {
+        return unit; // Arabic letters have no case
+    }
     return simpleUpperCase(unit);
 }
 
@@ -119,16 +122,6 @@ inline bool isBreakOrEnd(unsigned byte) {
     return byte == '\n' || byte == '\r' || byte == 0;
 }
 
-bool isValidUtf8(const unsigned char* p, const unsigned char* end) {
-    char16_t units[2];
-    while (p != end) {
-        if (decodeSequence(p, end, units) == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 const unsigned char* breakAfter(const unsigned char* p, const unsigned char* end) {
     while (p != end && !isBreakOrEnd(*p)) {
         ++p;
@@ -164,28 +157,6 @@ std::u16string decodedUpToBreak(const unsigned char* p, const unsigned char* end
     return text;
 }
 
-std::size_t countLineFeeds(const unsigned char* p, const unsigned char* end) {
-    std::size_t count = 0;
-#if defined(__SSE2__)
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        // Byte counters, added up before any of them can overflow.
-        __m128i counters = _mm_setzero_si128();
-        for (int block = 0; block < 255 && end - p >= 16; ++block, p += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, lineFeed));
-        }
-        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    }
-#endif
-    for (; p != end; ++p) {
-        count += *p == '\n';
-    }
-    return count;
-}
-
 #if defined(__SSE2__)
 inline unsigned maskOf(__m128i bytes, char byte) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
@@ -194,6 +165,84 @@ inline unsigned breakMaskOf(__m128i bytes) {
     return maskOf(bytes, '\n') | maskOf(bytes, '\r') | maskOf(bytes, '\0');
 }
 #endif
+
+// Checks that the text is UTF-8 and counts its line feeds; false at the first
+// bad sequence. Sixteen bytes at a time while they are ASCII or whole two-byte
+// sequences (Persian letters); anything else a sequence at a time.
+bool validateAndCountLineFeeds(const unsigned char* p, const unsigned char* end,
+                               std::size_t& lineFeeds) {
+    std::size_t count = 0;
+    char16_t units[2];
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        // 1 when the last byte before p is a lead whose continuation is at p.
+        // The blocks follow each other, so no load waits for the one before.
+        unsigned carry = 0;
+        while (end - p >= 16) {
+            // Byte counters, added up before any of them can overflow.
+            __m128i counters = _mm_setzero_si128();
+            int block = 0;
+            for (; block < 255 && end - p >= 16; ++block, p += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                // As signed bytes: continuations 0x80-0xBF are below -64, leads
+                // 0xC2-0xDF between -63 and -32.
+                const unsigned nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+                const unsigned continuations = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
+                const unsigned leads = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)),
+                                                    _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)))));
+                if ((leads | continuations) != nonAscii ||
+                    continuations != (((leads << 1) & 0xFFFF) | carry)) {
+                    break;
+                }
+                carry = leads >> 15;
+                counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, lineFeed));
+            }
+            const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+            count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                     static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+            if (block < 255) {
+                break;
+            }
+        }
+        // A lead left open by the last block is read again with its sequence.
+        p -= carry;
+        // The sixteen bytes that the blocks could not take, or the short tail.
+        const unsigned char* const stop = end - p > 16 ? p + 16 : end;
+#else
+        const unsigned char* const stop = end;
+#endif
+        while (p < stop) {
+            count += *p == '\n';
+            if (decodeSequence(p, end, units) == 0) {
+                return false;
+            }
+        }
+        if (p == end) {
+            lineFeeds = count;
+            return true;
+        }
+    }
+}
+
+// Moves p to the next break or the end.
+inline void skipToBreak(const unsigned char*& p, const unsigned char* end) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const unsigned breaks = breakMaskOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        if (breaks != 0) {
+            p += __builtin_ctz(breaks);
+            return;
+        }
+        p += 16;
+    }
+#endif
+    while (p != end && !isBreakOrEnd(*p)) {
+        ++p;
+    }
+}
 
 // Reads a name at p into units, up to "=", a break or the end, and moves p
 // there; false when the bytes are not valid UTF-8.
@@ -249,53 +298,41 @@ inline bool hashShortAsciiName(const unsigned char*& p, const unsigned char* end
 #endif
 }
 
-// Moves p to the break or end after a value; false when the bytes on the way
-// are not valid UTF-8.
-bool skipValue(const unsigned char*& p, const unsigned char* end) {
-    char16_t units[2];
+// Hashes the name at p as hashOfName does and moves p to its end; false when
+// its bytes are not valid UTF-8. A short name of ASCII and two-byte sequences
+// (a Persian word) is decoded on the stack.
+bool hashName(const unsigned char*& p, const unsigned char* end, std::u16string& scratch,
+              std::uint32_t& hash) {
+    if (hashShortAsciiName(p, end, hash)) {
+        return true;
+    }
+    constexpr std::size_t capacity = 32;
+    char16_t units[capacity];
+    std::size_t size = 0;
+    const unsigned char* q = p;
     for (;;) {
-#if defined(__SSE2__)
-        // Sixteen bytes at a time while they are ASCII or two-byte sequences
-        // (Persian letters), each sequence whole before the first break.
-        while (end - p >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const unsigned breaks = breakMaskOf(bytes);
-            const unsigned size = breaks != 0 ? static_cast<unsigned>(__builtin_ctz(breaks)) : 16;
-            const unsigned inRange = (1u << size) - 1;
-            const unsigned nonAscii = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & inRange;
-            if (nonAscii != 0) {
-                // As signed bytes: continuations 0x80-0xBF are below -64, leads
-                // 0xC2-0xDF between -63 and -32.
-                const unsigned continuations = static_cast<unsigned>(_mm_movemask_epi8(
-                                                   _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64)))) &
-                                               inRange;
-                const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-                                           _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)),
-                                           _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32))))) &
-                                       inRange;
-                const unsigned lastLead = size == 16 ? 0 : 1u << (size - 1);
-                if ((leads | continuations) != nonAscii ||
-                    continuations != ((leads << 1) & inRange) || (leads & lastLead) != 0) {
-                    break;
-                }
-                if (size == 16 && (leads & 0x8000) != 0) {
-                    p += 15; // the last lead begins the next block
-                    continue;
-                }
-            }
-            p += size;
-            if (breaks != 0) {
-                return true;
-            }
-        }
-#endif
-        if (p == end || isBreakOrEnd(*p)) {
+        if (q == end || *q == '=' || isBreakOrEnd(*q)) {
+            p = q;
+            hash = hashOfName(std::u16string_view(units, size));
             return true;
         }
-        if (decodeSequence(p, end, units) == 0) {
-            return false;
+        if (size == capacity) {
+            break;
+        }
+        if (*q < 0x80) {
+            units[size++] = *q++;
+        } else if (*q >= 0xC2 && *q <= 0xDF && end - q >= 2 && isContinuation(q[1])) {
+            units[size++] = static_cast<char16_t>(((q[0] & 0x1F) << 6) | (q[1] & 0x3F));
+            q += 2;
+        } else {
+            break;
         }
     }
+    if (!readName(p, end, scratch)) {
+        return false;
+    }
+    hash = hashOfName(scratch);
+    return true;
 }
 
 std::uint32_t nameSizeOf(std::u16string_view line) {
@@ -619,71 +656,80 @@ bool TwordList::splitAndIndex(std::size_t start) {
     const auto* const text = reinterpret_cast<const unsigned char*>(loadedText.data());
     const auto* const end = text + loadedText.size();
     // Nearly every line has a name, and nearly every file breaks lines with LF.
-    const std::size_t expectedLines = countLineFeeds(text + start, end) + 1;
-    lines.reserve(expectedLines);
-    growTable(expectedLines);
+    // U+0000 ends the text, but what follows must still be UTF-8.
+    std::size_t lineFeeds = 0;
+    if (!validateAndCountLineFeeds(text + start, end, lineFeeds)) {
+        return false;
+    }
+    lines.reserve(lineFeeds + 1);
+    growTable(lineFeeds + 1);
 
-    // A line is indexed a few lines after its slot was fetched: on a large
-    // list the slot reads are what loading waits for.
-    struct Tpending {
-        std::int32_t line;
-        std::uint32_t hash;
+    // The table's state in locals, which stores through it cannot change;
+    // written back before index() and after the loop.
+    Tslot* table = slots.data();
+    std::size_t tableSize = slots.size();
+    std::size_t used = usedSlots;
+    auto homeOf = [&](std::uint32_t hash) {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * tableSize) >> 32);
     };
-    constexpr std::size_t lookAhead = 8;
-    Tpending pending[lookAhead];
-    std::size_t pendingCount = 0;
-    std::size_t nextPending = 0;
     std::u16string scratch;
-    auto indexPending = [&](const Tpending& entry) {
+    auto insert = [&](std::int32_t line, std::uint32_t hash) {
         // The table is new and has room: the first free slot takes the name,
         // unless a line of the same hash is met first.
-        for (std::size_t position = firstSlotOf(entry.hash);;) {
-            Tslot& slot = slots[position];
-            if (slot.line == emptySlot && (usedSlots + 1) * 5 <= slots.size() * 4) {
-                slot = Tslot{entry.line, entry.hash};
-                ++usedSlots;
+        for (std::size_t position = homeOf(hash);;) {
+            Tslot& slot = table[position];
+            if (slot.line == emptySlot) {
+                if ((used + 1) * 5 > tableSize * 4) {
+                    break;
+                }
+                slot = Tslot{line, hash};
+                ++used;
                 return;
             }
-            if (slot.line == emptySlot || slot.hash == entry.hash) {
+            if (slot.hash == hash) {
                 break;
             }
-            if (++position == slots.size()) {
+            if (++position == tableSize) {
                 position = 0;
             }
         }
-        index(entry.line, entry.hash, [&](std::int32_t other) {
+        usedSlots = used;
+        index(line, hash, [&](std::int32_t other) {
             std::u16string_view name;
-            nameOf(lines[static_cast<std::size_t>(entry.line)], scratch, name);
+            nameOf(lines[static_cast<std::size_t>(line)], scratch, name);
             return matchName(lines[static_cast<std::size_t>(other)], name) != noMatch;
         });
+        table = slots.data();
+        tableSize = slots.size();
+        used = usedSlots;
     };
 
+    // A line is indexed a few lines after its slot was fetched: on a large
+    // list the slot reads are what loading waits for.
+    constexpr std::size_t lookAhead = 8;
+    std::int32_t pendingLines[lookAhead];
+    std::uint32_t pendingHashes[lookAhead];
+    std::size_t pendingCount = 0;
     std::u16string name;
     const auto* p = text + start;
     while (p != end && *p != 0) {
         const auto line = static_cast<std::int32_t>(lines.size());
         lines.push_back(static_cast<std::uint32_t>(p - text));
         std::uint32_t hash = 0;
-        if (!hashShortAsciiName(p, end, hash)) {
-            if (!readName(p, end, name)) {
-                return false;
-            }
-            hash = hashOfName(name);
+        if (!hashName(p, end, name, hash)) {
+            return false;
         }
         if (p != end && *p == '=') {
             ++p;
-            if (!skipValue(p, end)) {
-                return false;
+            skipToBreak(p, end);
+            prefetch(&table[homeOf(hash)]);
+            const std::size_t next = pendingCount % lookAhead;
+            if (pendingCount >= lookAhead) {
+                insert(pendingLines[next], pendingHashes[next]);
             }
-            const std::size_t slot = firstSlotOf(hash);
-            prefetch(&slots[slot]);
-            if (pendingCount == lookAhead) {
-                indexPending(pending[nextPending]);
-            } else {
-                ++pendingCount;
-            }
-            pending[nextPending] = Tpending{line, hash};
-            nextPending = (nextPending + 1) % lookAhead;
+            pendingLines[next] = line;
+            pendingHashes[next] = hash;
+            ++pendingCount;
         }
         if (p == end) {
             break;
@@ -695,11 +741,12 @@ bool TwordList::splitAndIndex(std::size_t start) {
             ++p;
         }
     }
-    for (std::size_t k = 0; k < pendingCount; ++k) {
-        indexPending(pending[(nextPending + lookAhead - pendingCount + k) % lookAhead]);
+    for (std::size_t k = pendingCount > lookAhead ? pendingCount - lookAhead : 0; k < pendingCount;
+         ++k) {
+        insert(pendingLines[k % lookAhead], pendingHashes[k % lookAhead]);
     }
-    // U+0000 ends the text, but what follows must still be UTF-8.
-    return p == end || isValidUtf8(p + 1, end);
+    usedSlots = used;
+    return true;
 }
 
 std::string TwordList::SaveToBuffer() const {

@@ -16,6 +16,23 @@ namespace {
 using testing::TtemporaryFolder;
 using testing::TtestFileSystem;
 
+// The lines of valid UTF-8 text, each ended by LF or the end.
+std::vector<std::u16string> plainLinesOf(std::string_view bytes) {
+    const std::u16string text = decodeUtf8(bytes).value();
+    std::vector<std::u16string> lines(1);
+    for (const char16_t unit : text) {
+        if (unit == u'\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += unit;
+        }
+    }
+    if (lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
+}
+
 std::vector<std::u16string> linesOf(const TwordList& list) {
     std::vector<std::u16string> lines;
     for (int i = 0; i < list.Count(); ++i) {
@@ -157,6 +174,53 @@ TEST(TwordList, InvalidUtf8LoadsNoLines) {
     EXPECT_FALSE(list.LoadFromBuffer("a=1\nb=\xC3"));
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.IndexOfName(u"old"), -1);
+}
+
+// A long Persian text checked many bytes at a time: one sequence placed at
+// every offset across the first blocks and past four kilobytes decides alone
+// whether the text loads.
+TEST(TwordList, LongTextIsCheckedAtEveryOffset) {
+    const std::string letters = [] {
+        std::string text;
+        for (int i = 0; i < 2200; ++i) {
+            text += "\xD8\xB3";
+        }
+        return text;
+    }();
+    struct Tcase {
+        const char* bytes;
+        bool valid;
+    };
+    const Tcase cases[] = {{"a", true},         {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true},
+                           {"\n", true},        {"\x80", false},        {"\xC3", false},
+                           {"\xC1\xBF", false}, {"\xE2\x82", false},    {"\xED\xA0\x80", false},
+                           {"\xFF", false}};
+    std::vector<std::size_t> offsets;
+    for (std::size_t offset = 0; offset < 40; ++offset) {
+        offsets.push_back(offset);
+    }
+    for (std::size_t offset = 4070; offset < 4100; ++offset) {
+        offsets.push_back(offset);
+    }
+    offsets.push_back(letters.size());
+    for (const Tcase& sample : cases) {
+        for (const std::size_t offset : offsets) {
+            // Sequences start at even offsets; an odd one splits a letter, which
+            // is itself not UTF-8.
+            const bool valid = sample.valid && offset % 2 == 0;
+            const std::string text =
+                "name=" + letters.substr(0, offset) + sample.bytes + letters.substr(offset);
+            SCOPED_TRACE(::testing::PrintToString(sample.bytes) + " at " + std::to_string(offset));
+            TwordList list;
+            ASSERT_EQ(list.LoadFromBuffer(text), valid);
+            if (valid) {
+                ASSERT_EQ(linesOf(list), plainLinesOf(text));
+                ASSERT_EQ(list.Values(u"NAME"), linesOf(list).front().substr(5));
+            } else {
+                ASSERT_EQ(list.Count(), 0);
+            }
+        }
+    }
 }
 
 TEST(TwordList, NamesAndValues) {
