@@ -43,6 +43,14 @@ protected:
     std::shared_ptr<TwordSim> word = std::make_shared<TwordSim>();
     std::unique_ptr<TCorrectionForWord> correction;
 
+    // The letter editor's road: the Latin form typed, its conversion taken
+    // with Button3, OK.
+    void editLettersFromLatin(const std::u16string& latin) {
+        toolkit.addModalUser(
+            TscriptedUser().type("latinWordEdit", latin).click("Button3").click("okButton"));
+        correction->editWordLetters();
+    }
+
     CorrectionController() {
         TwordList hash;
         hash.Add(hashKeyFromFarsiWord(salam) + u"=" + salam + u" " + salamSad + u", " + saalem);
@@ -272,14 +280,7 @@ TEST_F(CorrectionController, ReplacementsKeepTheBlanksInFrontOfTheWord) {
     } roads[] = {
         {"pick", [this] { EXPECT_TRUE(dropDown.userPicks(1)); }, salamSad, 9},
         {"Latin change", [this] { EXPECT_TRUE(latinEdit.userEntersText(u"donya")); }, donya, 8},
-        {"letter editor",
-         [this] {
-             toolkit.addModalUser(TscriptedUser()
-                                      .type("latinWordEdit", u"donya")
-                                      .click("Button3")
-                                      .click("okButton"));
-             correction->editWordLetters();
-         },
+        {"letter editor", [this] { editLettersFromLatin(u"donya"); },
          donya, 9},
     };
     for (const auto& road : roads) {
@@ -308,14 +309,7 @@ TEST_F(CorrectionController, ReplacementsKeepTheParagraphMarkBehindTheWord) {
     } roads[] = {
         {"pick", [this] { EXPECT_TRUE(dropDown.userPicks(1)); }, salamSad, 0},
         {"Latin change", [this] { EXPECT_TRUE(latinEdit.userEntersText(u"donya")); }, donya, 1},
-        {"letter editor",
-         [this] {
-             toolkit.addModalUser(TscriptedUser()
-                                      .type("latinWordEdit", u"donya")
-                                      .click("Button3")
-                                      .click("okButton"));
-             correction->editWordLetters();
-         },
+        {"letter editor", [this] { editLettersFromLatin(u"donya"); },
          donya, 0},
     };
     const struct {
